@@ -7,18 +7,25 @@ export * from './number.ts';
 export * from './formats.ts';
 export * from './parse.ts';
 export * from './format.ts';
-export * from './abbr.ts';
-export * from './zone-tail.ts';
-export * from './ids.ts';
-export * from './dates/fields.ts';
-export * from './dates/fragments.ts';
-export * from './dates/candidate.ts';
-export * from './dates/compact.ts';
-export * from './dates/chinese.ts';
-export * from './dates/ymd.ts';
-export * from './dates/iso-basic.ts';
-export * from './dates/unix-date.ts';
-export * from './dates/day-first.ts';
-export * from './dates/month-first.ts';
-export * from './dates/year-last.ts';
-export * from './dates/now.ts';
+export { ABBR, type AbbrReading } from './abbr.ts';
+export { parseZoneTail, type ZoneTail } from './zone-tail.ts';
+export { fmtIds } from './ids.ts';
+export {
+  MONTHS,
+  monthNum,
+  makeFields,
+  expandYear,
+  type DateFields,
+  type TimeParts,
+} from './dates/fields.ts';
+export { MON, WD, TIME } from './dates/fragments.ts';
+export { dateCandidate, type DateMeta } from './dates/candidate.ts';
+export { compactDate } from './dates/compact.ts';
+export { fromChinese } from './dates/chinese.ts';
+export { fmtYmd } from './dates/ymd.ts';
+export { fmtIsoBasic } from './dates/iso-basic.ts';
+export { fmtUnixDate } from './dates/unix-date.ts';
+export { fmtDayFirst } from './dates/day-first.ts';
+export { fmtMonthFirst } from './dates/month-first.ts';
+export { fmtYearLast } from './dates/year-last.ts';
+export { fmtNow } from './dates/now.ts';
