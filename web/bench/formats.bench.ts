@@ -2,6 +2,7 @@
 // hostile text found. Goals: under 20 µs per whole-text reading, under 2 ms for any input.
 import fc from 'fast-check';
 import { parse } from '../src/engine/parse.ts';
+import { wallToEpochMs } from '../src/engine/zone.ts';
 import type { ParseOptions } from '../src/engine/types.ts';
 import { adversarial, handMade } from '../test/adversarial.ts';
 
@@ -32,13 +33,13 @@ function median(xs: number[]): number {
 }
 
 /** Microseconds per call: the median of several batches, after a warm-up. */
-function cost(text: string): number {
+function cost(run: () => unknown): number {
   const batch = 200;
-  for (let i = 0; i < batch; i++) parse(text, OPTS);
+  for (let i = 0; i < batch; i++) run();
   const times: number[] = [];
   for (let b = 0; b < 25; b++) {
     const t0 = performance.now();
-    for (let i = 0; i < batch; i++) parse(text, OPTS);
+    for (let i = 0; i < batch; i++) run();
     times.push(((performance.now() - t0) * 1000) / batch);
   }
   return median(times);
@@ -47,10 +48,16 @@ function cost(text: string): number {
 console.log('formats: median parse cost per format (goal < %d µs)', GOAL_US);
 for (const [name, text] of SAMPLES) {
   if (!parse(text, OPTS)) throw new Error(`sample not read: ${text}`);
-  const us = cost(text);
+  const us = cost(() => parse(text, OPTS));
   const mark = us < GOAL_US ? 'ok' : 'OVER GOAL';
   console.log(`  ${name.padEnd(28)} ${us.toFixed(2).padStart(8)} µs   ${mark}`);
 }
+
+// Texts without an offset of their own are placed on a zone's clock; that one step is most
+// of their cost, so it is shown for reference.
+const wall = { year: 2024, month: 11, day: 5, hour: 16, minute: 0, second: 0 };
+const placeUs = cost(() => wallToEpochMs(wall, 'Asia/Shanghai'));
+console.log(`  (of which placing one wall time in Asia/Shanghai: ${placeUs.toFixed(2)} µs)`);
 
 // Worst case: each hostile text timed alone, best of three runs to shed scheduling noise.
 const hostile = [
