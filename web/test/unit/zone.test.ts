@@ -67,6 +67,14 @@ test('wallTime in a named zone agrees with UTC arithmetic plus the offset', () =
   assert.equal(bc.weekday, wallTime(utcMs(-1, 6, 15, 12), 'UTC').weekday);
 });
 
+test('changing a reading does not change the next answer', () => {
+  const ms = at('2024-11-05T08:00:00Z');
+  const w = wallTime(ms, 'Asia/Tokyo');
+  w.hour = 99;
+  assert.equal(wallTime(ms, 'Asia/Tokyo').hour, 17);
+  assert.equal(offsetSeconds(ms, 'Asia/Tokyo'), 9 * 3600);
+});
+
 test('offsetSeconds keeps local mean time seconds and works before 1970', () => {
   const lmt = offsetSeconds(utcMs(1800, 1, 1), 'Asia/Shanghai');
   assert.equal(lmt, 29143);
