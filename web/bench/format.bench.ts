@@ -42,12 +42,17 @@ const zones = zoneCatalogue();
 const at = 1_730_793_600_000;
 for (const z of zones) (zoneAbbr(at, z), offsetSeconds(at, z));
 console.log(`zone questions over the whole catalogue (${zones.length} zones, cached)`);
+const everyZone = (ms: number) => {
+  let n = 0;
+  for (const z of zones) if (zoneAbbr(ms, z) !== undefined || offsetSeconds(ms, z) === 0) n++;
+  return n;
+};
+// A search asks about the instant the picker shows, the same on every keystroke.
 report(
-  'zoneAbbr + offsetSeconds for every zone',
-  medianMicros((i) => {
-    const ms = at + (i % 2) * 60_000;
-    let n = 0;
-    for (const z of zones) if (zoneAbbr(ms, z) !== undefined || offsetSeconds(ms, z) === 0) n++;
-    return n;
-  }, 11),
+  'zoneAbbr + offsetSeconds, every zone, same instant',
+  medianMicros(() => everyZone(at), 11),
+);
+report(
+  'the same, a new instant each time',
+  medianMicros((i) => everyZone(at + i * 60_000), 11),
 );
