@@ -49,10 +49,10 @@ const everyZone = (ms: number) => {
 };
 // A search asks about the instant the picker shows, the same on every keystroke.
 report(
-  'zoneAbbr + offsetSeconds, every zone, same instant',
+  'abbr + offset, every zone, same instant',
   medianMicros(() => everyZone(at), 11),
 );
 report(
-  'the same, a new instant each time',
+  'abbr + offset, every zone, new instant',
   medianMicros((i) => everyZone(at + i * 60_000), 11),
 );
