@@ -5,6 +5,7 @@ import { parse } from '../src/engine/parse.ts';
 import { wallToEpochMs } from '../src/engine/zone.ts';
 import type { ParseOptions } from '../src/engine/types.ts';
 import { adversarial, handMade } from '../test/adversarial.ts';
+import { medianMicros, report } from './measure.ts';
 
 const OPTS: ParseOptions = { zone: 'Asia/Shanghai', now: 1_730_793_600_000, dateOrder: 'MDY' };
 const GOAL_US = 20;
@@ -27,37 +28,23 @@ const SAMPLES: [string, string][] = [
   ['fmtNow', 'now'],
 ];
 
-function median(xs: number[]): number {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)] ?? NaN;
-}
-
-/** Microseconds per call: the median of several batches, after a warm-up. */
-function cost(run: () => unknown): number {
-  const batch = 200;
-  for (let i = 0; i < batch; i++) run();
-  const times: number[] = [];
-  for (let b = 0; b < 25; b++) {
-    const t0 = performance.now();
-    for (let i = 0; i < batch; i++) run();
-    times.push(((performance.now() - t0) * 1000) / batch);
-  }
-  return median(times);
-}
-
-console.log('formats: median parse cost per format (goal < %d µs)', GOAL_US);
+console.log('formats: median parse cost of one text of each format');
 for (const [name, text] of SAMPLES) {
   if (!parse(text, OPTS)) throw new Error(`sample not read: ${text}`);
-  const us = cost(() => parse(text, OPTS));
-  const mark = us < GOAL_US ? 'ok' : 'OVER GOAL';
-  console.log(`  ${name.padEnd(28)} ${us.toFixed(2).padStart(8)} µs   ${mark}`);
+  report(
+    name,
+    medianMicros(() => parse(text, OPTS)),
+    GOAL_US,
+  );
 }
 
 // Texts without an offset of their own are placed on a zone's clock; that one step is most
 // of their cost, so it is shown for reference.
 const wall = { year: 2024, month: 11, day: 5, hour: 16, minute: 0, second: 0 };
-const placeUs = cost(() => wallToEpochMs(wall, 'Asia/Shanghai'));
-console.log(`  (of which placing one wall time in Asia/Shanghai: ${placeUs.toFixed(2)} µs)`);
+report(
+  '(of it: placing a wall time in Asia/Shanghai)',
+  medianMicros(() => wallToEpochMs(wall, 'Asia/Shanghai')),
+);
 
 // Worst case: each hostile text timed alone, best of three runs to shed scheduling noise.
 const hostile = [
@@ -78,6 +65,6 @@ for (const text of hostile) {
 }
 const shown = JSON.stringify(worst.text.length > 60 ? `${worst.text.slice(0, 60)}…` : worst.text);
 console.log(
-  `formats: worst parse over ${hostile.length} hostile texts: ${worst.ms.toFixed(3)} ms (goal < ${WORST_GOAL_MS} ms) ${worst.ms < WORST_GOAL_MS ? 'ok' : 'OVER GOAL'}`,
+  `formats: slowest parse of ${hostile.length} hostile texts: ${worst.ms.toFixed(3)} ms   goal < ${WORST_GOAL_MS} ms  ${worst.ms < WORST_GOAL_MS ? 'met' : 'MISSED'}`,
 );
 console.log(`  slowest text (${worst.text.length} code units): ${shown}`);
