@@ -358,3 +358,33 @@ test('the driver tries recognisers in order and the first reading wins', () => {
   whole.candidates[0]!.label = 'changed';
   assert.equal(parseWhole('1730793600', opts)!.candidates[0]!.label, 'Unix seconds');
 });
+
+test('dates inside longer text: found, counted, confident only in short texts', () => {
+  const at = '2024-11-05T08:00:00.123Z';
+  const short = parse(`time=${at} level=info`, OPTS)!;
+  assert.equal(short.found, at);
+  assert.equal(short.more, 0);
+  assert.equal(iso(short.candidates[short.primary]!.ns), at);
+  assert.ok(isConfident(short));
+
+  const two = parse(`from ${at} to 2024-11-05T09:00:00Z, retried`, OPTS)!;
+  assert.equal(two.found, at);
+  assert.equal(two.more, 1);
+
+  // Past 80 code units the reading is still found but no longer opens the card unasked.
+  const long = parse(`${'request handled by worker pool '.repeat(3)}at ${at}`, OPTS)!;
+  assert.equal(long.found, at);
+  assert.equal(isConfident(long), false);
+
+  // Past 160 only the search runs: a text that would read whole is not taken whole.
+  const huge = parse(`${'x'.repeat(170)} ${at}`, OPTS)!;
+  assert.equal(huge.found, at);
+});
+
+test('a Chinese date is relabelled, other readings keep their labels', () => {
+  const zh = parse('2024年11月5日 16:00', { ...OPTS, zone: 'Asia/Shanghai' })!;
+  assert.ok(zh.candidates.length > 0);
+  for (const c of zh.candidates) assert.equal(c.label, 'Chinese date');
+  assert.equal(iso(zh.candidates[zh.primary]!.ns), '2024-11-05T08:00:00.000Z');
+  assert.equal(parse('2024-11-05 16:00', OPTS)!.candidates[0]!.label, 'ISO 8601');
+});
