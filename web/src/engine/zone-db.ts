@@ -1,21 +1,14 @@
 // The zone database facility: every question about zone rules goes through the web view's Intl.
 // One formatter per zone is made on first use and kept for the life of the page, because the zone
 // search asks every zone of the catalogue on every keystroke.
+import type { WallFields } from './types.ts';
 
 /** The first and last epoch ms the facility can read (the Date range). */
 export const DB_MIN_MS = -8_640_000_000_000_000;
 export const DB_MAX_MS = 8_640_000_000_000_000;
 
-/** Raw wall reading of one whole second; weekday 0 is Sunday. */
-export interface DbWall {
-  year: number;
-  month: number;
-  day: number;
-  hour: number;
-  minute: number;
-  second: number;
-  weekday: number;
-}
+/** Raw wall reading of one whole second, as the facility gives it. */
+export type DbWall = WallFields;
 
 const WEEKDAY_INDEX: Readonly<Record<string, number>> = {
   Sun: 0,
