@@ -1,0 +1,4 @@
+import type { Recogniser } from '../types.ts';
+
+// Reads nothing yet: the calendar-date reader for this layout has not landed.
+export const fmtIsoBasic: Recogniser = () => undefined;

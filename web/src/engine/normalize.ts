@@ -1,0 +1,61 @@
+// Clean-up of selected text before any recogniser sees it: odd blanks, full-width digits,
+// trailing punctuation, surrounding quotes or brackets, and a leading "key:" or "key=".
+
+/** Opening characters and their closing partners. */
+export const PAIRS: Readonly<Record<string, string>> = {
+  '"': '"',
+  "'": "'",
+  '`': '`',
+  '\u201c': '\u201d',
+  '\u2018': '\u2019',
+  '(': ')',
+  '[': ']',
+  '{': '}',
+  '<': '>',
+  '\u00ab': '\u00bb',
+  '\u300c': '\u300d',
+};
+
+const ODD_BLANKS = /[\u00a0\u2000-\u200b\u202f\u205f\u3000]/g;
+const FULL_WIDTH = /[\uff10-\uff19\uff1a\uff0c]/g;
+const KEY_VALUE = /^["']?[A-Za-z_][\w.\-]*["']?\s*[:=]\s*(.+)$/;
+const KEPT_KEYS = /^(utc|gmt|t)$/i;
+
+function fullWidth(c: string): string {
+  const code = c.charCodeAt(0);
+  if (code === 0xff1a) return ':';
+  if (code === 0xff0c) return ',';
+  return String.fromCharCode(code - 0xff10 + 0x30);
+}
+
+// Walked by hand: the pattern [,;:.]+$ backtracks quadratically over long runs of commas.
+function dropTrailingPunctuation(t: string): string {
+  let end = t.length;
+  while (end > 0 && ',;:.'.includes(t[end - 1]!)) end--;
+  return t.slice(0, end);
+}
+
+function pass(t: string): string {
+  t = dropTrailingPunctuation(t).trim();
+  if (t.length > 1) {
+    const close = PAIRS[t[0]!];
+    if (close !== undefined && t[t.length - 1] === close) t = t.slice(1, -1).trim();
+  }
+  const kv = KEY_VALUE.exec(t);
+  if (kv) {
+    const key = t.slice(0, t.search(/[:=]/)).replace(/["']/g, '');
+    if (!KEPT_KEYS.test(key)) t = kv[1]!.trim();
+  }
+  return t;
+}
+
+export function normalize(raw: unknown): string {
+  if (typeof raw !== 'string') return '';
+  let t = raw.replace(ODD_BLANKS, ' ').replace(FULL_WIDTH, fullWidth).replace(/\s+/g, ' ').trim();
+  for (let i = 0; i < 4; i++) {
+    const next = pass(t);
+    if (next === t) break;
+    t = next;
+  }
+  return t;
+}

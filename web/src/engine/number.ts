@@ -1,0 +1,85 @@
+// Epoch numbers: a bare integer or decimal read in every unit that keeps it in range, the unit
+// inferred from the count of significant digits.
+import type { Candidate, Fragment, Instant, ResolvedOptions, Unit } from './types.ts';
+import {
+  MAX_NS,
+  NS_PER_MS,
+  PLAUSIBLE_FROM,
+  PLAUSIBLE_TO,
+  UNITS,
+  UNIT_LABEL,
+  UNIT_NS,
+  UNIT_SHORT,
+} from './constants.ts';
+import { compactDate } from './dates/compact.ts';
+
+export function inRange(ns: Instant): boolean {
+  return ns > -MAX_NS && ns < MAX_NS;
+}
+
+/** Between 1990 and 2100: what a bare number in a log most likely means. */
+export function plausible(ns: Instant): boolean {
+  const ms = ns / NS_PER_MS; // truncates towards zero
+  return ms >= BigInt(PLAUSIBLE_FROM) && ms < BigInt(PLAUSIBLE_TO);
+}
+
+const GROUPED = /^(\d{1,3})((?:[,_ ]\d{3})+)$/;
+const NUMBER = /^([+-])?(\d+)(?:\.(\d+))?$/;
+const FRACTION_SCALE = 10n ** 18n;
+
+function inferredUnit(digits: number): Unit {
+  if (digits <= 11) return 's';
+  if (digits <= 14) return 'ms';
+  if (digits <= 17) return 'us';
+  return 'ns';
+}
+
+function fractionPrecision(len: number): Candidate['precision'] {
+  if (len <= 3) return 'ms';
+  if (len <= 6) return 'us';
+  return 'ns';
+}
+
+export function fmtNumber(text: string, opts: ResolvedOptions): Fragment | undefined {
+  if (GROUPED.test(text)) text = text.replace(/[,_ ]/g, '');
+  const m = NUMBER.exec(text);
+  if (!m) return undefined;
+  const sign = m[1];
+  const intText = m[2]!;
+  const frac = m[3];
+  const significant = intText.replace(/^0+(?=\d)/, '');
+  const digits = significant.length;
+  if (digits > 22) return undefined;
+
+  const inferred = inferredUnit(digits);
+  const wanted = opts.numberUnit === 'auto' ? inferred : opts.numberUnit;
+  const whole = BigInt(significant);
+  const fracScaled = frac === undefined ? 0n : BigInt(frac.slice(0, 18).padEnd(18, '0'));
+
+  const candidates: Candidate[] = [];
+  for (const unit of UNITS) {
+    let ns = whole * UNIT_NS[unit] + (fracScaled * UNIT_NS[unit]) / FRACTION_SCALE;
+    if (sign === '-') ns = -ns;
+    if (!inRange(ns)) continue;
+    candidates.push({
+      id: unit,
+      short: UNIT_SHORT[unit],
+      label: UNIT_LABEL[unit],
+      ns,
+      precision: unit === 's' && frac !== undefined ? fractionPrecision(frac.length) : unit,
+      notes: [],
+      confident: sign === undefined && digits >= 9 && plausible(ns),
+    });
+  }
+
+  if (sign === undefined && frac === undefined && (intText.length === 8 || intText.length === 14)) {
+    const date = compactDate(intText, opts);
+    if (date) return { candidates: [date, ...candidates], primary: 0 };
+  }
+  if (candidates.length === 0) return undefined;
+
+  const at = candidates.findIndex((c) => c.id === wanted);
+  const primary = at < 0 ? 0 : at;
+  if (wanted === inferred) candidates[primary]!.detail = `${digits} digits`;
+  return { candidates, primary };
+}

@@ -1,0 +1,193 @@
+// The zone database facility: every question about zone rules goes through the web view's Intl.
+// One formatter per zone and question is made on first use and kept for the life of the page,
+// because the zone search asks every zone of the catalogue on every keystroke.
+
+/** The first and last epoch ms the facility can read (the Date range). */
+export const DB_MIN_MS = -8_640_000_000_000_000;
+export const DB_MAX_MS = 8_640_000_000_000_000;
+
+/** Raw wall reading of one whole second; weekday 0 is Sunday. */
+export interface DbWall {
+  year: number;
+  month: number;
+  day: number;
+  hour: number;
+  minute: number;
+  second: number;
+  weekday: number;
+}
+
+const WEEKDAY_INDEX: Readonly<Record<string, number>> = {
+  Sun: 0,
+  Mon: 1,
+  Tue: 2,
+  Wed: 3,
+  Thu: 4,
+  Fri: 5,
+  Sat: 6,
+};
+
+interface WallEntry {
+  fmt: Intl.DateTimeFormat;
+  // The card and the search ask the same zone about the same second several times in a row
+  // (wall time, then offset); the last answer saves a second trip through the formatter.
+  lastSec: number;
+  last: DbWall | undefined;
+}
+
+const wallCache = new Map<string, WallEntry | null>();
+const nameCache = new Map<string, Intl.DateTimeFormat | null>();
+
+function wallEntry(zone: string): WallEntry | null {
+  let e = wallCache.get(zone);
+  if (e !== undefined) return e;
+  try {
+    e = {
+      fmt: new Intl.DateTimeFormat('en-US', {
+        timeZone: zone,
+        hourCycle: 'h23',
+        era: 'short',
+        year: 'numeric',
+        month: 'numeric',
+        day: 'numeric',
+        hour: 'numeric',
+        minute: 'numeric',
+        second: 'numeric',
+        weekday: 'short',
+      }),
+      lastSec: NaN,
+      last: undefined,
+    };
+  } catch {
+    e = null;
+  }
+  wallCache.set(zone, e);
+  return e;
+}
+
+/**
+ * The zone's wall reading at ms (inside the facility's range), or undefined when the facility
+ * cannot answer (unknown zone, value out of range).
+ */
+export function dbWall(ms: number, zone: string): DbWall | undefined {
+  const e = wallEntry(zone);
+  if (!e || !(ms >= DB_MIN_MS && ms <= DB_MAX_MS)) return undefined;
+  const sec = Math.floor(ms / 1000);
+  if (sec === e.lastSec && e.last) return e.last;
+  let parts: Intl.DateTimeFormatPart[];
+  try {
+    // The reading is that of the whole second, so ask about the second's first millisecond.
+    parts = e.fmt.formatToParts(Math.max(DB_MIN_MS, sec * 1000));
+  } catch {
+    return undefined;
+  }
+  let year = NaN;
+  let month = NaN;
+  let day = NaN;
+  let hour = NaN;
+  let minute = NaN;
+  let second = NaN;
+  let weekday = NaN;
+  let before = false;
+  for (const p of parts) {
+    switch (p.type) {
+      case 'year':
+        year = Number(p.value.replace(/,/g, ''));
+        break;
+      case 'month':
+        month = Number(p.value);
+        break;
+      case 'day':
+        day = Number(p.value);
+        break;
+      case 'hour':
+        hour = Number(p.value);
+        break;
+      case 'minute':
+        minute = Number(p.value);
+        break;
+      case 'second':
+        second = Number(p.value);
+        break;
+      case 'weekday':
+        weekday = WEEKDAY_INDEX[p.value] ?? NaN;
+        break;
+      case 'era':
+        // "BC" in the short form, "B" in the narrow one.
+        before = /^B/i.test(p.value);
+        break;
+    }
+  }
+  if (before) year = 1 - year;
+  if (hour === 24) hour = 0;
+  const w = { year, month, day, hour, minute, second, weekday };
+  if (Object.values(w).some((v) => !Number.isFinite(v))) return undefined;
+  e.lastSec = sec;
+  e.last = w;
+  return w;
+}
+
+/** The zone's short name at ms in en-US conventions ("EST", "GMT+8"), or undefined. */
+export function dbShortName(ms: number, zone: string): string | undefined {
+  let f = nameCache.get(zone);
+  if (f === undefined) {
+    try {
+      f = new Intl.DateTimeFormat('en-US', { timeZone: zone, timeZoneName: 'short' });
+    } catch {
+      f = null;
+    }
+    nameCache.set(zone, f);
+  }
+  if (!f || !(ms >= DB_MIN_MS && ms <= DB_MAX_MS)) return undefined;
+  try {
+    for (const p of f.formatToParts(ms)) if (p.type === 'timeZoneName') return p.value;
+  } catch {
+    // unanswerable: no name
+  }
+  return undefined;
+}
+
+// Canonical answers for names already looked up. Building a formatter costs tens of microseconds
+// and `parse` canonicalises its zone on every call; the memo is capped because names come from
+// outside.
+const lookupMemo = new Map<string, string | null>();
+const LOOKUP_MEMO_MAX = 4096;
+
+/** The facility's canonical identifier for a zone name (any letter case), or undefined. */
+export function dbLookup(name: string): string | undefined {
+  const hit = lookupMemo.get(name);
+  if (hit !== undefined) return hit ?? undefined;
+  let id: string | null = null;
+  try {
+    const r = new Intl.DateTimeFormat('en-US', { timeZone: name }).resolvedOptions().timeZone;
+    // Newer engines also take offsets such as "+05:30" as a zone; those are not zone names.
+    if (typeof r === 'string' && /^[A-Za-z]/.test(r)) id = r;
+  } catch {
+    id = null;
+  }
+  if (lookupMemo.size >= LOOKUP_MEMO_MAX) lookupMemo.clear();
+  lookupMemo.set(name, id);
+  return id ?? undefined;
+}
+
+/** The facility's name for the zone the computer is set to, or undefined. */
+export function dbLocalZone(): string | undefined {
+  try {
+    const z = new Intl.DateTimeFormat().resolvedOptions().timeZone;
+    return typeof z === 'string' ? z : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The canonical zone identifiers the facility knows, in its order; empty when it cannot say. */
+export function dbCatalogue(): string[] {
+  try {
+    const list = (Intl as { supportedValuesOf?: (key: string) => string[] }).supportedValuesOf?.(
+      'timeZone',
+    );
+    return Array.isArray(list) ? list.filter((z) => typeof z === 'string') : [];
+  } catch {
+    return [];
+  }
+}
