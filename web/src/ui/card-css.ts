@@ -1,6 +1,6 @@
 // The result card's own styles (inside its shadow root, after the tokens).
 export const CARD_CSS = `
-:host{all:initial;display:block;contain:layout style;font-family:var(--ov-font-sans);color:var(--ov-text);-webkit-font-smoothing:antialiased;text-rendering:optimizeLegibility}
+:host{all:initial;display:block;contain:layout style;font-family:var(--ov-font-sans);color:var(--ov-text);-webkit-font-smoothing:antialiased}
 :host([data-mode="float"]){width:372px}
 *,*::before,*::after{box-sizing:border-box}
 button{font:inherit;color:inherit;margin:0}

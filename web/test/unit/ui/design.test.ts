@@ -102,9 +102,13 @@ test('the product icon is a 240-point superellipse tile with per-use gradient id
   const svg = icon(20, 'etcard');
   assert.match(svg, /^<svg [^>]*width="20" height="20" viewBox="0 0 24 24" aria-hidden="true"/);
   assert.ok(svg.includes('id="etcard-f"') && svg.includes('id="etcard-g"'));
-  assert.ok(svg.includes('fill="url(#etcard-f)"') && svg.includes('fill="url(#etcard-g)"'));
+  assert.ok(
+    svg.includes(
+      '<use href="#etcard-t" fill="url(#etcard-f)"/><use href="#etcard-t" fill="url(#etcard-g)"/>',
+    ),
+  );
   assert.ok(icon().includes('id="et-f"') && icon().includes('width="24"'));
-  const d = /<path d="M([^"]+)Z" fill="url\(#etcard-f\)"/.exec(svg)?.[1];
+  const d = /<path id="etcard-t" d="M([^"]+)Z"\/>/.exec(svg)?.[1];
   assert.ok(d);
   const pts = d.split('L').map((p) => p.split(' ').map(Number) as [number, number]);
   assert.equal(pts.length, 240);
