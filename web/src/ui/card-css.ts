@@ -7,9 +7,12 @@ button{font:inherit;color:inherit;margin:0}
 button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 .et-ic{display:block;flex:none}
 .card{font-size:13px;line-height:1.35;color:var(--ov-text)}
-:host([data-mode="float"]) .card{width:372px;background:var(--ov-surface-raised);border:1px solid var(--ov-separator);border-radius:var(--ov-radius-md);box-shadow:var(--ov-shadow-raised);overflow:hidden;animation:et-in var(--ov-dur-base) var(--ov-ease-emphasized) both}
+:host([data-mode="float"]) .card{width:372px;background:var(--ov-surface-raised);border:1px solid var(--ov-separator);border-radius:var(--ov-radius-md);box-shadow:var(--ov-shadow-raised);overflow:hidden;animation:et-in-a var(--ov-dur-base) var(--ov-ease-emphasized) both}
+:host([data-mode="float"]) .card[data-enter="b"]{animation-name:et-in-b}
 :host([data-mode="bare"]) .card{width:100%;background:transparent}
-@keyframes et-in{from{opacity:0;transform:translateY(-4px) scale(0.985)}to{opacity:1;transform:none}}
+/* Two copies of one entrance: switching between them replays it without a forced layout. */
+@keyframes et-in-a{from{opacity:0;transform:translateY(-4px) scale(0.985)}to{opacity:1;transform:none}}
+@keyframes et-in-b{from{opacity:0;transform:translateY(-4px) scale(0.985)}to{opacity:1;transform:none}}
 @media (prefers-reduced-motion: reduce){.card{animation:none!important}}
 .card:empty{display:none}
 .hd{display:flex;align-items:center;gap:10px;padding:11px 10px 10px 14px;border-bottom:1px solid var(--ov-separator)}

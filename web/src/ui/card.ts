@@ -107,6 +107,10 @@ export class Card {
 
   show(text: string, options: ShowOptions = {}): ParseResult | undefined {
     if (!options.keep) {
+      // A fresh show is a new appearance: replay the float card's entrance.
+      if (this.mode === 'float') {
+        this.box.dataset['enter'] = this.box.dataset['enter'] === 'b' ? 'a' : 'b';
+      }
       this.sourceZone = undefined;
       this.displayZone = undefined;
       this.picker = undefined;
