@@ -78,5 +78,4 @@ button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 .empty p{margin:0}
 .empty code{padding:1px 5px;border-radius:5px;background:var(--ov-fill);font-family:var(--ov-font-mono);font-size:11.5px;color:var(--ov-text);white-space:nowrap}
 .pk-title{display:flex;align-items:center;gap:6px;margin:-4px 0 0 -6px;font-size:13px;font-weight:600}
-.pk-host .et-picker{--et-picker-max:260px}
 `;

@@ -172,3 +172,16 @@ test('generated design files are up to date with their generator', () => {
   });
   assert.equal(r.status, 0, r.stderr);
 });
+
+test('the shared style text defines every shared class', async () => {
+  const { UI_CSS, PICKER_CSS } = await import('../../../src/ui/ui-css.ts');
+  const classes = `et-muted et-seg et-select et-chips et-chip et-chip-add et-set et-set-group et-set-row
+    et-set-col et-set-label et-set-picker et-pop et-pop-hd et-pop-main et-pop-ft et-ib et-now et-input
+    et-hints et-link et-avatar et-sync et-account et-btn et-btn-ink et-btn-ghost et-row-btns et-picker`;
+  for (const c of classes.split(/\s+/)) {
+    assert.match(UI_CSS, new RegExp(`\\.${c}(?![\\w-])[^{]*\\{`), c);
+  }
+  assert.ok(UI_CSS.includes(PICKER_CSS));
+  for (const c of ['et-picker-list', 'et-pz', 'et-pz-city', 'et-pz-empty'])
+    assert.ok(PICKER_CSS.includes(`.${c}`), c);
+});
