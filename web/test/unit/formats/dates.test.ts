@@ -200,6 +200,20 @@ test('one reading for each layout', () => {
   }
 });
 
+test('fractions keep every nanosecond, also before 1970', () => {
+  const cases: [string, bigint, string][] = [
+    ['2024-11-05T08:00:00.123456789Z', 1_730_793_600_123_456_789n, 'ns'],
+    ['1969-12-31T23:59:59.999999999Z', -1n, 'ns'],
+    ['1969-12-31 23:59:59,9999999 UTC', -100n, 'ns'],
+    ['20241105T080000.000001Z', 1_730_793_600_000_001_000n, 'us'],
+  ];
+  for (const [text, want, precision] of cases) {
+    const c = primaryOf(read(text));
+    assert.equal(c?.ns, want, text);
+    assert.equal(c?.precision, precision, text);
+  }
+});
+
 test('texts no recogniser accepts', () => {
   for (const text of [
     '2024-02-30',
@@ -217,6 +231,10 @@ test('texts no recogniser accepts', () => {
     '13/13/2024',
     '05/11/2024 1pm',
     '02/30/2024',
+    'Tue Nov 5 08:00:00 XYZ 2024',
+    'Tue Nov 5 08:00:00 UTC 24',
+    '5 Nov 2024 [Mars/Olympus]',
+    '20241105T2500',
   ]) {
     assert.equal(read(text), undefined, text);
   }

@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parseZoneTail, type ZoneTail } from '../../../src/engine/zone-tail.ts';
-import { canonicalZone } from '../../../src/engine/zone.ts';
+import { canonicalZone, formatOffset } from '../../../src/engine/zone.ts';
+import { ABBR } from '../../../src/engine/abbr.ts';
 
 const UTC = { zone: 'UTC' };
 
@@ -144,4 +145,56 @@ test('parenthesised text fills what is missing or is passed over after an offset
 test('at most eight tokens', () => {
   assert.ok(parseZoneTail('Z Z Z Z Z Z Z Z', UTC));
   assert.equal(parseZoneTail('Z Z Z Z Z Z Z Z Z', UTC), undefined);
+});
+
+test('every single-reading abbreviation has the offset people mean by it', () => {
+  const table: Record<string, string> = {
+    UTC: '+00:00',
+    GMT: '+00:00',
+    UT: '+00:00',
+    Z: '+00:00',
+    EST: '-05:00',
+    EDT: '-04:00',
+    CDT: '-05:00',
+    MST: '-07:00',
+    MDT: '-06:00',
+    PST: '-08:00',
+    PDT: '-07:00',
+    AKST: '-09:00',
+    AKDT: '-08:00',
+    HST: '-10:00',
+    WET: '+00:00',
+    WEST: '+01:00',
+    CET: '+01:00',
+    CEST: '+02:00',
+    EET: '+02:00',
+    EEST: '+03:00',
+    MSK: '+03:00',
+    JST: '+09:00',
+    KST: '+09:00',
+    HKT: '+08:00',
+    SGT: '+08:00',
+    AWST: '+08:00',
+    ACST: '+09:30',
+    ACDT: '+10:30',
+    AEST: '+10:00',
+    AEDT: '+11:00',
+    NZST: '+12:00',
+    NZDT: '+13:00',
+  };
+  const single = Object.entries(ABBR).filter(([, r]) => r.length === 1);
+  assert.deepEqual(Object.fromEntries(single.map(([k, r]) => [k, formatOffset(r[0]!.sec)])), table);
+  assert.deepEqual(
+    Object.keys(ABBR)
+      .filter((k) => !(k in table))
+      .sort(),
+    ['AST', 'BST', 'CST', 'IST'],
+  );
+  // each one read after a time, in a zone that would pick another reading of an ambiguous one
+  for (const [abbr, offset] of Object.entries(table)) {
+    if (abbr.length < 2 || ['UTC', 'GMT', 'UT'].includes(abbr)) continue;
+    const t = parseZoneTail(abbr.toLowerCase(), { zone: 'Asia/Shanghai' });
+    assert.equal(t && formatOffset(t.offsetSec ?? NaN), offset, abbr);
+    assert.deepEqual(t?.notes, [], abbr);
+  }
 });
