@@ -448,6 +448,54 @@ test('the pill: its button, its name, and a click that stays with it', async () 
   await context.close();
 });
 
+// Elements of the card that reach past its edges (none should).
+const overflowing = (page: Page) =>
+  page.evaluate(() => {
+    const root = document.querySelector('marlowen-card')!.shadowRoot!;
+    const outer = root.querySelector('.card')!.getBoundingClientRect();
+    return [...root.querySelectorAll('.card *')]
+      .filter((e) => {
+        const r = e.getBoundingClientRect();
+        return r.width > 0 && (r.right > outer.right + 0.5 || r.left < outer.left - 0.5);
+      })
+      .map((e) => e.getAttribute('class') ?? e.tagName);
+  });
+
+test('long texts, long zone names and every format stay inside the 372 px card', async () => {
+  const { page, context } = await cardPage(
+    {
+      settings: {
+        hour12: true,
+        moreFormats: true,
+        extraZones: [
+          'America/Argentina/ComodRivadavia',
+          'America/North_Dakota/New_Salem',
+          'Pacific/Chatham',
+        ],
+      },
+    },
+    { timezoneId: 'America/Argentina/Buenos_Aires' },
+  );
+  const long = `${'x'.repeat(300)} 2024-11-05T08:00:00.123456789+05:45 ${'y'.repeat(300)}`;
+  await show(page, long);
+  assert.equal(
+    await page.locator('.src-text').textContent(),
+    '2024-11-05T08:00:00.123456789+05:45',
+  );
+  assert.equal((await copyLabels(page)).length, 8);
+  assert.deepEqual(await overflowing(page), []);
+  await page.locator('marlowen-card').screenshot({ path: resultPath('card-long.png') });
+  await show(page, 'z'.repeat(500));
+  assert.deepEqual(
+    await page
+      .locator('.src-text')
+      .evaluate((e) => [e.scrollWidth > e.clientWidth, getComputedStyle(e).textOverflow]),
+    [true, 'ellipsis'],
+  );
+  assert.deepEqual(await overflowing(page), []);
+  await context.close();
+});
+
 test('screenshots of the float card in light and dark', async () => {
   for (const colorScheme of ['light', 'dark'] as const) {
     const { page, context, errors } = await cardPage(
@@ -459,18 +507,7 @@ test('screenshots of the float card in light and dark', async () => {
     const card = page.locator('marlowen-card');
     const size = await card.boundingBox();
     assert.equal(size?.width, 372);
-    // nothing inside pokes out of the card
-    const overflow = await page.evaluate(() => {
-      const root = document.querySelector('marlowen-card')!.shadowRoot!;
-      const outer = root.querySelector('.card')!.getBoundingClientRect();
-      return [...root.querySelectorAll('.card *')]
-        .filter((e) => {
-          const r = e.getBoundingClientRect();
-          return r.width > 0 && (r.right > outer.right + 0.5 || r.left < outer.left - 0.5);
-        })
-        .map((e) => e.className);
-    });
-    assert.deepEqual(overflow, []);
+    assert.deepEqual(await overflowing(page), []);
     assert.equal(
       await page.locator('.hms').evaluate((e) => getComputedStyle(e).fontVariantNumeric),
       'tabular-nums',
