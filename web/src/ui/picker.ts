@@ -49,7 +49,7 @@ export function mountPicker(container: HTMLElement, options: PickerOptions): Pic
     `<label class="et-picker-search">${ICONS.search}` +
     `<input class="et-picker-input" type="text" placeholder="${esc(PLACEHOLDER)}" ` +
     'aria-label="Search time zones" autocomplete="off" autocorrect="off" autocapitalize="off" ' +
-    `spellcheck="false" role="combobox" aria-expanded="true" aria-controls="${uid}"></label>` +
+    `spellcheck="false" aria-controls="${uid}"></label>` +
     `<div class="et-picker-list" id="${uid}" role="listbox" aria-label="Time zones"></div>` +
     '</div>';
   const input = container.querySelector<HTMLInputElement>('.et-picker-input')!;

@@ -142,7 +142,7 @@ test('the assumption notice opens the source picker, and a pick reads the text a
   await page.locator('[data-act="pick-source"]').click();
   assert.equal(await page.locator('.pk-title').innerText(), 'Read the text as');
   assert.equal(await page.getByRole('group', { name: 'Read as' }).count(), 0);
-  const field = page.getByRole('combobox', { name: 'Search time zones' });
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
   await page.waitForFunction(
     () => document.querySelector('marlowen-card')!.shadowRoot!.activeElement?.tagName === 'INPUT',
   );
@@ -179,7 +179,7 @@ test('the display picker, zone rows, tags and Make default', async () => {
   await show(page, '1730793600');
   await page.locator('[data-act="pick-display"]').click();
   assert.equal(await page.locator('.pk-title').innerText(), 'Show in');
-  const field = page.getByRole('combobox', { name: 'Search time zones' });
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
   await field.fill('tokyo');
   await page.getByRole('option', { name: /Tokyo/ }).click();
   assert.equal(await page.locator('.time').innerText(), '17:00:00');
@@ -326,7 +326,7 @@ test('Escape closes the card, but with a picker open it only closes the picker',
   const { page, context } = await cardPage();
   await show(page, '2024-11-05 16:00:00');
   await page.locator('[data-act="pick-source"]').click();
-  const field = page.getByRole('combobox', { name: 'Search time zones' });
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
   await field.press('Escape');
   assert.equal(await field.count(), 0, 'the picker is gone');
   assert.equal(await page.locator('.time').count(), 1, 'the result is back');

@@ -64,7 +64,7 @@ test('an empty search lists Auto, then the popular zones without the computer’
   assert.equal(await tokyo.getAttribute('aria-current'), 'true');
   const colour = await tokyo.locator('.et-pz-city').evaluate((e) => getComputedStyle(e).color);
   assert.equal(colour, 'rgb(151, 76, 1)', 'the current row’s city is in the accent text colour');
-  const field = page.getByRole('combobox', { name: 'Search time zones' });
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
   assert.equal(await field.getAttribute('placeholder'), 'City, zone, UTC+8, PST, 北京…');
   assert.equal(await field.getAttribute('autocomplete'), 'off');
   assert.equal(await field.getAttribute('spellcheck'), 'false');
@@ -81,7 +81,7 @@ test('the field takes the focus without scrolling the page', async () => {
 
 test('arrow keys wrap both ways, typing resets the active row, Enter picks it', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('combobox', { name: 'Search time zones' });
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
   await field.focus();
   const activeZone = async () => (await rows(page)).find((r) => r.active)?.zone;
   assert.equal(await activeZone(), 'UTC');
@@ -105,7 +105,7 @@ test('arrow keys wrap both ways, typing resets the active row, Enter picks it', 
 
 test('the active row is scrolled into view inside the list', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('combobox', { name: 'Search time zones' });
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
   await field.fill('a');
   assert.equal((await rows(page)).length, 60);
   const pageY = await page.evaluate(() => window.scrollY);
@@ -139,7 +139,7 @@ test('the active row is scrolled into view inside the list', async () => {
 
 test('a search that matches nothing says so in curly quotes, and Enter does nothing', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('combobox', { name: 'Search time zones' });
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
   await field.fill('qqq <b>x</b>');
   await field.press('ArrowDown');
   await field.press('Enter');
@@ -157,7 +157,7 @@ test('a search that matches nothing says so in curly quotes, and Enter does noth
 
 test('Escape cancels and stops at the field; a click on a row picks it', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('combobox', { name: 'Search time zones' });
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
   await field.press('x');
   await field.press('Escape');
   const keys = (await calls(page)).filter((c) => c[0] === 'doc-key').map((c) => c[1]);
