@@ -29,3 +29,4 @@ export { fmtDayFirst } from './dates/day-first.ts';
 export { fmtMonthFirst } from './dates/month-first.ts';
 export { fmtYearLast } from './dates/year-last.ts';
 export { fmtNow } from './dates/now.ts';
+export * from './zone-search.ts';
