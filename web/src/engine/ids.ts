@@ -1,4 +1,69 @@
-import type { Recogniser } from './types.ts';
+// Identifiers that carry their creation time: MongoDB ObjectIds, UUIDs of versions 1 and 7,
+// and ULIDs. Each gives exactly one reading, believed when it falls in a plausible era.
+import type { Candidate, Recogniser } from './types.ts';
+import { plausible } from './number.ts';
+import { NS_PER_MS } from './constants.ts';
 
-// Reads nothing yet: the identifier readers have not landed.
-export const fmtIds: Recogniser = () => undefined;
+export const OBJECT_ID = /^(?:objectid\(\s*["']?)?([0-9a-f]{24})(?:["']?\s*\))?$/i;
+export const UUID =
+  /^([0-9a-f]{8})-([0-9a-f]{4})-([0-9a-f])([0-9a-f]{3})-([89ab][0-9a-f]{3})-([0-9a-f]{12})$/i;
+export const ULID = /^[0-7][0-9a-hjkmnp-tv-z]{25}$/i;
+
+const CROCKFORD = '0123456789ABCDEFGHJKMNPQRSTVWXYZ';
+/** 100-ns intervals from the Gregorian reform (1582-10-15) to 1970-01-01. */
+const GREGORIAN_TICKS = 0x01b21dd213814000n;
+
+type Kind = Pick<Candidate, 'id' | 'short' | 'label' | 'precision'>;
+
+function reading(kind: Kind, ns: bigint) {
+  const c: Candidate = {
+    ...kind,
+    ns,
+    notes: [],
+    confident: plausible(ns),
+    detail: 'creation time',
+  };
+  return { candidates: [c], primary: 0 };
+}
+
+function ulidMs(text: string): bigint {
+  let ms = 0n;
+  for (const ch of text.slice(0, 10).toUpperCase()) ms = ms * 32n + BigInt(CROCKFORD.indexOf(ch));
+  return ms;
+}
+
+export const fmtIds: Recogniser = (text) => {
+  const oid = OBJECT_ID.exec(text);
+  if (oid) {
+    const seconds = BigInt(`0x${(oid[1] ?? '').slice(0, 8)}`);
+    return reading(
+      { id: 'objectid', short: 'ObjectId', label: 'MongoDB ObjectId', precision: 's' },
+      seconds * 1_000_000_000n,
+    );
+  }
+  const uuid = UUID.exec(text);
+  if (uuid) {
+    const [, low, mid, version, high] = uuid;
+    if (version === '7') {
+      return reading(
+        { id: 'uuid', short: 'UUIDv7', label: 'UUID v7', precision: 'ms' },
+        BigInt(`0x${low}${mid}`) * NS_PER_MS,
+      );
+    }
+    if (version === '1') {
+      const ticks = BigInt(`0x${high}${mid}${low}`);
+      return reading(
+        { id: 'uuid', short: 'UUIDv1', label: 'UUID v1', precision: 'us' },
+        (ticks - GREGORIAN_TICKS) * 100n,
+      );
+    }
+    return undefined;
+  }
+  if (ULID.test(text) && /\d/.test(text) && /[a-z]/i.test(text)) {
+    return reading(
+      { id: 'ulid', short: 'ULID', label: 'ULID', precision: 'ms' },
+      ulidMs(text) * NS_PER_MS,
+    );
+  }
+  return undefined;
+};

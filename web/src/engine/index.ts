@@ -7,3 +7,4 @@ export * from './number.ts';
 export * from './formats.ts';
 export * from './parse.ts';
 export * from './format.ts';
+export * from './zone-search.ts';

@@ -1,4 +1,26 @@
+// The word now, in English or Chinese: the moment the text is read.
 import type { Recogniser } from '../types.ts';
+import { NS_PER_MS } from '../constants.ts';
+import { inRange } from '../number.ts';
 
-// Reads nothing yet: the calendar-date reader for this layout has not landed.
-export const fmtNow: Recogniser = () => undefined;
+export const NOW = /^(now|现在)$/i;
+
+export const fmtNow: Recogniser = (text, opts) => {
+  if (!NOW.test(text) || !Number.isFinite(opts.now)) return undefined;
+  const ns = BigInt(Math.floor(opts.now)) * NS_PER_MS;
+  if (!inRange(ns)) return undefined;
+  return {
+    candidates: [
+      {
+        id: 'now',
+        short: 'now',
+        label: 'Now',
+        ns,
+        precision: 'ms',
+        notes: [],
+        confident: false,
+      },
+    ],
+    primary: 0,
+  };
+};

@@ -1,4 +1,23 @@
+// Year-first dates: ISO 8601 extended, and the slash and dot layouts of the same order.
 import type { Recogniser } from '../types.ts';
+import { parseZoneTail } from '../zone-tail.ts';
+import { makeFields } from './fields.ts';
+import { TIME, timeParts } from './fragments.ts';
+import { dateCandidate } from './candidate.ts';
 
-// Reads nothing yet: the calendar-date reader for this layout has not landed.
-export const fmtYmd: Recogniser = () => undefined;
+export const YMD = new RegExp(
+  `^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:(?:t|\\s+|\\s*,\\s*|_)${TIME})?(.*)$`,
+  'i',
+);
+
+export const fmtYmd: Recogniser = (text, opts) => {
+  const m = YMD.exec(text);
+  if (!m) return undefined;
+  const tail = parseZoneTail(m[10] ?? '', opts);
+  if (!tail) return undefined;
+  const timed = m[5] !== undefined;
+  const label = m[2] !== '-' ? 'YYYY/MM/DD' : timed ? 'ISO 8601' : 'ISO 8601 date';
+  const fields = makeFields(Number(m[1]), Number(m[3]), Number(m[4]), timeParts(m, 5));
+  const c = dateCandidate(fields, tail, opts, { label });
+  return c && { candidates: [c], primary: 0 };
+};

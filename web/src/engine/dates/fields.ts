@@ -1,0 +1,115 @@
+// Checks the calendar fields and the time of day that a date text gave, before anything is
+// placed on the time line.
+import { daysInMonth } from '../zone.ts';
+import type { Precision } from '../types.ts';
+
+export interface DateFields {
+  year: number;
+  month: number;
+  day: number;
+  hour: number;
+  minute: number;
+  second: number;
+  ms: number;
+  /** Nanoseconds below the millisecond. */
+  subMs: number;
+  precision: Precision;
+  notes: string[];
+}
+
+/** The five captures of the TIME fragment: hour, minute, second, fraction, a/p marker. */
+export type TimeParts = readonly [
+  hour?: string,
+  minute?: string,
+  second?: string,
+  fraction?: string,
+  ampm?: string,
+];
+
+export const MONTHS = [
+  'jan',
+  'feb',
+  'mar',
+  'apr',
+  'may',
+  'jun',
+  'jul',
+  'aug',
+  'sep',
+  'oct',
+  'nov',
+  'dec',
+] as const;
+
+/** 1 to 12 for a month name (only its first three letters count), 0 for anything else. */
+export function monthNum(name: string): number {
+  return (MONTHS as readonly string[]).indexOf(name.slice(0, 3).toLowerCase()) + 1;
+}
+
+const FRACTION_PRECISION: readonly Precision[] = [
+  'ms',
+  'ms',
+  'ms',
+  'us',
+  'us',
+  'us',
+  'ns',
+  'ns',
+  'ns',
+];
+
+export function makeFields(
+  year: number,
+  month: number,
+  day: number,
+  time: TimeParts = [],
+): DateFields | undefined {
+  if (!(month >= 1 && month <= 12) || !(day >= 1 && day <= daysInMonth(year, month))) {
+    return undefined;
+  }
+  const f: DateFields = {
+    year,
+    month,
+    day,
+    hour: 0,
+    minute: 0,
+    second: 0,
+    ms: 0,
+    subMs: 0,
+    precision: 'day',
+    notes: [],
+  };
+  const [hour, minute, second, fraction, ampm] = time;
+  if (hour !== undefined) {
+    f.hour = Number(hour);
+    f.minute = Number(minute ?? 0);
+    f.precision = 'min';
+  }
+  if (second !== undefined) {
+    f.second = Number(second);
+    f.precision = 's';
+  }
+  if (fraction) {
+    const ns = Number(fraction.slice(0, 9).padEnd(9, '0'));
+    f.ms = Math.floor(ns / 1_000_000);
+    f.subMs = ns % 1_000_000;
+    f.precision = FRACTION_PRECISION[Math.min(fraction.length, 9) - 1] ?? 'ns';
+  }
+  if (ampm !== undefined) {
+    if (f.hour < 1 || f.hour > 12) return undefined;
+    f.hour = (f.hour % 12) + (ampm.toLowerCase() === 'p' ? 12 : 0);
+  }
+  if (f.hour > 23 || f.minute > 59 || f.second > 60) return undefined;
+  if (f.second === 60) {
+    f.second = 59;
+    f.notes.push('Leap second :60 shown as :59');
+  }
+  return f;
+}
+
+/** Two-digit years pivot at 69, as the Unix tools do; other lengths are taken as written. */
+export function expandYear(digits: string): number {
+  const n = Number(digits);
+  if (digits.length !== 2) return n;
+  return n <= 68 ? 2000 + n : 1900 + n;
+}

@@ -1,0 +1,129 @@
+// Reads what follows a date and time: offsets, zone names, brackets, abbreviations and
+// comments, in any mix of up to eight tokens. Anything it cannot account for makes the
+// whole text something other than a date, so the caller rejects it.
+import { canonicalZone, formatOffset } from './zone.ts';
+import { abbrReadings, pickReading } from './abbr.ts';
+
+export interface ZoneTail {
+  offsetSec?: number;
+  iana?: string;
+  abbr?: string;
+  label?: string;
+  notes: string[];
+}
+
+const MAX_TOKENS = 8;
+
+const Z = /^z(?![a-z])/i;
+const UTC_OFFSET = /^(?:utc|gmt|ut)(?:\s*([+\-−])\s*(\d{1,2})(?::?(\d{2}))?)?(?![a-z\d])/i;
+const NUM_OFFSET = /^([+\-−])(\d{2})(?::?(\d{2}))?(?::?(\d{2}))?(?!\d)/;
+const BRACKET_ZONE = /^\[!?([a-z][\w+\-]*(?:\/[\w+\-]+)*)\]/i;
+const EXTENSION_KEY = /^[a-z]-/i;
+const BRACKET_ANNOTATION = /^\[!?[a-z]-[^\]]*\]/i;
+const PAREN = /^\(([^)]*)\)/i;
+const ZONE_NAME = /^([a-z]+(?:\/[\w+\-]+)+)/i;
+const BEIJING = /^北京时间/i;
+const ABBR_WORD = /^([a-z]{2,5})(?![a-z])/i;
+
+const WS = /\s+/g;
+
+function sign(s: string | undefined): number {
+  return s === '+' ? 1 : -1;
+}
+
+function num(s: string | undefined): number {
+  return s ? Number(s) : 0;
+}
+
+/** Outcome of one token: how much text it used, or false when the whole tail is rejected. */
+type Step = number | false | undefined;
+
+function token(rest: string, tail: ZoneTail, opts: { readonly zone: string }): Step {
+  let m: RegExpExecArray | null;
+  if ((m = Z.exec(rest))) {
+    tail.offsetSec = 0;
+    tail.label = 'UTC';
+    return m[0].length;
+  }
+  if ((m = UTC_OFFSET.exec(rest))) {
+    tail.offsetSec = m[1] === undefined ? 0 : sign(m[1]) * (num(m[2]) * 3600 + num(m[3]) * 60);
+    tail.label = m[0].replace(WS, '').toUpperCase();
+    return m[0].length;
+  }
+  if ((m = NUM_OFFSET.exec(rest))) {
+    tail.offsetSec = sign(m[1]) * (num(m[2]) * 3600 + num(m[3]) * 60 + num(m[4]));
+    tail.label = m[0];
+    return m[0].length;
+  }
+  if ((m = BRACKET_ZONE.exec(rest))) {
+    const zone = canonicalZone(m[1]);
+    if (zone !== undefined) tail.iana = zone;
+    else if (!EXTENSION_KEY.test(m[1] ?? '')) return false;
+    return m[0].length;
+  }
+  if ((m = BRACKET_ANNOTATION.exec(rest))) return m[0].length;
+  if ((m = PAREN.exec(rest))) {
+    const inner = parseZoneTail(m[1] ?? '', opts);
+    if (
+      inner &&
+      (inner.offsetSec !== undefined || inner.iana !== undefined || inner.abbr !== undefined)
+    ) {
+      tail.offsetSec ??= inner.offsetSec;
+      tail.iana ??= inner.iana;
+      tail.abbr ??= inner.abbr;
+      tail.label ??= inner.label;
+    } else if (tail.offsetSec === undefined && tail.iana === undefined) {
+      return false;
+    }
+    return m[0].length;
+  }
+  if ((m = ZONE_NAME.exec(rest))) {
+    const zone = canonicalZone(m[1]);
+    if (zone !== undefined) {
+      tail.iana = zone;
+      return m[0].length;
+    }
+  }
+  if ((m = BEIJING.exec(rest))) {
+    tail.iana = 'Asia/Shanghai';
+    return m[0].length;
+  }
+  if ((m = ABBR_WORD.exec(rest))) {
+    const abbr = (m[1] ?? '').toUpperCase();
+    if (abbrReadings(abbr)) {
+      tail.abbr = abbr;
+      return m[0].length;
+    }
+  }
+  return undefined;
+}
+
+/**
+ * The zone designator that follows a date, or undefined when the text is not one.
+ * An empty text gives an empty tail: the date then carries no zone of its own.
+ */
+export function parseZoneTail(text: string, opts: { readonly zone: string }): ZoneTail | undefined {
+  const tail: ZoneTail = { notes: [] };
+  let rest = text.trim();
+  for (let n = 0; rest !== '' && n < MAX_TOKENS; n++) {
+    const used = token(rest, tail, opts);
+    if (!used) return undefined;
+    rest = rest.slice(used).trim();
+  }
+  if (rest !== '') return undefined;
+
+  if (tail.abbr !== undefined && tail.offsetSec === undefined && tail.iana === undefined) {
+    const readings = abbrReadings(tail.abbr);
+    const reading = readings && pickReading(readings, opts.zone);
+    if (readings && reading) {
+      tail.offsetSec = reading.sec;
+      tail.label = tail.abbr;
+      if (readings.length > 1) {
+        tail.notes.push(
+          `${tail.abbr} is ambiguous — read as ${reading.name} (${formatOffset(reading.sec)})`,
+        );
+      }
+    }
+  }
+  return tail;
+}

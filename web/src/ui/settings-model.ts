@@ -1,0 +1,140 @@
+// The settings record: its keys and defaults, the cleaning every reader applies, and what the
+// engine needs from it.
+import { canonicalZone, localZone } from '../engine/index.ts';
+import type { ParseOptions } from '../engine/index.ts';
+
+export type NumberUnitSetting = 'auto' | 's' | 'ms' | 'us' | 'ns';
+export type DateOrderSetting = 'auto' | 'MDY' | 'DMY';
+export type Trigger = 'button' | 'instant' | 'modifier';
+export type Theme = 'auto' | 'light' | 'dark';
+
+export interface Settings {
+  zone: string;
+  extraZones: string[];
+  hour12: boolean;
+  numberUnit: NumberUnitSetting;
+  dateOrder: DateOrderSetting;
+  trigger: Trigger;
+  theme: Theme;
+  moreFormats: boolean;
+  inBrowsers: boolean;
+}
+
+/** A change: only the keys that change. */
+export type SettingsPatch = Partial<Settings>;
+
+/** The default record; every record is built as a fresh copy of it. */
+export const DEFAULTS: Readonly<Settings> = Object.freeze({
+  zone: 'auto',
+  extraZones: Object.freeze(['UTC']) as unknown as string[],
+  hour12: false,
+  numberUnit: 'auto',
+  dateOrder: 'auto',
+  trigger: 'button',
+  theme: 'auto',
+  moreFormats: false,
+  inBrowsers: false,
+});
+
+const MAX_EXTRA = 4;
+const UNITS: readonly string[] = ['auto', 's', 'ms', 'us', 'ns'];
+const ORDERS: readonly string[] = ['auto', 'MDY', 'DMY'];
+const TRIGGERS: readonly string[] = ['instant', 'button', 'modifier'];
+const THEMES: readonly string[] = ['auto', 'light', 'dark'];
+
+function oneOf<T extends string>(value: unknown, allowed: readonly string[], dflt: T): T {
+  return typeof value === 'string' && allowed.includes(value) ? (value as T) : dflt;
+}
+
+function bool(value: unknown, dflt: boolean): boolean {
+  return typeof value === 'boolean' ? value : dflt;
+}
+
+/**
+ * A complete, valid record from any value: each key is judged on its own and falls back to its
+ * default; unknown keys are dropped. Never throws, never changes its input.
+ */
+export function cleanSettings(s?: unknown): Settings {
+  const src: Record<string, unknown> =
+    typeof s === 'object' && s !== null ? (s as Record<string, unknown>) : {};
+  // Reading a member of an odd object (a getter that throws, a proxy) must not break cleaning.
+  const get = (key: string): unknown => {
+    try {
+      return src[key];
+    } catch {
+      return undefined;
+    }
+  };
+
+  const zoneIn = get('zone');
+  const zone = zoneIn === 'auto' ? 'auto' : (canonicalZone(zoneIn) ?? DEFAULTS.zone);
+
+  let extraZones = [...DEFAULTS.extraZones];
+  const extraIn = get('extraZones');
+  if (Array.isArray(extraIn)) {
+    extraZones = [];
+    for (const item of extraIn) {
+      if (item === 'auto') continue;
+      const z = canonicalZone(item);
+      if (z === undefined || extraZones.includes(z)) continue;
+      extraZones.push(z);
+      if (extraZones.length === MAX_EXTRA) break;
+    }
+  }
+
+  return {
+    zone,
+    extraZones,
+    hour12: bool(get('hour12'), DEFAULTS.hour12),
+    numberUnit: oneOf(get('numberUnit'), UNITS, DEFAULTS.numberUnit),
+    dateOrder: oneOf(get('dateOrder'), ORDERS, DEFAULTS.dateOrder),
+    trigger: oneOf(get('trigger'), TRIGGERS, DEFAULTS.trigger),
+    theme: oneOf(get('theme'), THEMES, DEFAULTS.theme),
+    moreFormats: bool(get('moreFormats'), DEFAULTS.moreFormats),
+    inBrowsers: bool(get('inBrowsers'), DEFAULTS.inBrowsers),
+  };
+}
+
+/** The home zone now: the computer's zone for "auto", evaluated at each use. */
+export function resolveZone(s: Settings): string {
+  return s.zone === 'auto' ? localZone() : s.zone;
+}
+
+/** The web view's preferred language tag; tests replace it. */
+let languageSource: () => string | undefined = () =>
+  typeof navigator !== 'undefined' && typeof navigator.language === 'string'
+    ? navigator.language
+    : undefined;
+
+/** Replaces where the preferred language comes from; gives back the previous source. */
+export function setLanguageSource(source: () => string | undefined): () => string | undefined {
+  const previous = languageSource;
+  languageSource = source;
+  return previous;
+}
+
+const MONTH_FIRST = new Set(['en', 'en-us', 'en-ph', 'en-ca']);
+
+/** "MDY" or "DMY": the stored choice, or for "auto" what the interface language implies. */
+export function resolveDateOrder(s: Settings, language?: string): 'MDY' | 'DMY' {
+  if (s.dateOrder !== 'auto') return s.dateOrder;
+  let tag = language;
+  if (tag === undefined) {
+    try {
+      tag = languageSource();
+    } catch {
+      tag = undefined;
+    }
+  }
+  if (!tag) tag = 'en-US';
+  return MONTH_FIRST.has(tag.toLowerCase()) ? 'MDY' : 'DMY';
+}
+
+/** The options for the engine's `parse`; the engine reads the clock itself. */
+export function parseOptions(s: Settings, sourceZone?: string): ParseOptions {
+  return {
+    zone: sourceZone ?? resolveZone(s),
+    dateOrder: resolveDateOrder(s),
+    numberUnit: s.numberUnit,
+  };
+}
