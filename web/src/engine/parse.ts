@@ -82,7 +82,8 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
 }
 
 /** Every defensible reading of the text, one of them primary; undefined when there is none. */
-export function parse(input: unknown, options?: ParseOptions | unknown): ParseResult | undefined {
+// Both arguments are taken as unknown at run time: whatever a page hands over, parse answers.
+export function parse(input: unknown, options?: ParseOptions): ParseResult | undefined {
   const opts = resolveOptions(options);
   const text = normalize(input);
   if (text === '' || text.length > TEXT_MAX) return undefined;

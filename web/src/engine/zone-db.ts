@@ -1,6 +1,6 @@
 // The zone database facility: every question about zone rules goes through the web view's Intl.
-// One formatter per zone and question is made on first use and kept for the life of the page,
-// because the zone search asks every zone of the catalogue on every keystroke.
+// One formatter per zone is made on first use and kept for the life of the page, because the zone
+// search asks every zone of the catalogue on every keystroke.
 
 /** The first and last epoch ms the facility can read (the Date range). */
 export const DB_MIN_MS = -8_640_000_000_000_000;
@@ -27,19 +27,25 @@ const WEEKDAY_INDEX: Readonly<Record<string, number>> = {
   Sat: 6,
 };
 
-interface WallEntry {
-  fmt: Intl.DateTimeFormat;
-  // The card and the search ask the same zone about the same second several times in a row
-  // (wall time, then offset); the last answer saves a second trip through the formatter.
-  lastSec: number;
-  last: DbWall | undefined;
+/** One zone's reading of one whole second: the wall clock and the short name. */
+interface Reading {
+  wall: DbWall | undefined;
+  name: string | undefined;
 }
 
-const wallCache = new Map<string, WallEntry | null>();
-const nameCache = new Map<string, Intl.DateTimeFormat | null>();
+interface ZoneEntry {
+  // One formatter answers both per-zone questions (wall reading and short name) in a single call.
+  fmt: Intl.DateTimeFormat;
+  // The card and the search ask the same zone about the same second several times in a row
+  // (wall time, offset, abbreviation); the last answer saves further trips through the formatter.
+  lastSec: number;
+  last: Reading;
+}
 
-function wallEntry(zone: string): WallEntry | null {
-  let e = wallCache.get(zone);
+const zoneCache = new Map<string, ZoneEntry | null>();
+
+function zoneEntry(zone: string): ZoneEntry | null {
+  let e = zoneCache.get(zone);
   if (e !== undefined) return e;
   try {
     e = {
@@ -47,40 +53,52 @@ function wallEntry(zone: string): WallEntry | null {
         timeZone: zone,
         hourCycle: 'h23',
         era: 'short',
+        weekday: 'short',
         year: 'numeric',
         month: 'numeric',
         day: 'numeric',
         hour: 'numeric',
         minute: 'numeric',
         second: 'numeric',
-        weekday: 'short',
+        timeZoneName: 'short',
       }),
       lastSec: NaN,
-      last: undefined,
+      last: { wall: undefined, name: undefined },
     };
   } catch {
     e = null;
   }
-  wallCache.set(zone, e);
+  zoneCache.set(zone, e);
   return e;
 }
 
-/**
- * The zone's wall reading at ms (inside the facility's range), or undefined when the facility
- * cannot answer (unknown zone, value out of range).
- */
-export function dbWall(ms: number, zone: string): DbWall | undefined {
-  const e = wallEntry(zone);
-  if (!e || !(ms >= DB_MIN_MS && ms <= DB_MAX_MS)) return undefined;
-  const sec = Math.floor(ms / 1000);
-  if (sec === e.lastSec && e.last) return e.last;
-  let parts: Intl.DateTimeFormatPart[];
-  try {
-    // The reading is that of the whole second, so ask about the second's first millisecond.
-    parts = e.fmt.formatToParts(Math.max(DB_MIN_MS, sec * 1000));
-  } catch {
-    return undefined;
-  }
+// The formatted text ("Tue, 11/5/2024 AD, 03:00:00 EST") is read with one pattern: several times
+// cheaper than formatToParts. An engine that lays the text out differently falls back to the parts.
+const READING_TEXT =
+  /^([A-Za-z]{3}), (\d{1,2})\/(\d{1,2})\/(\d+) (AD|BC), (\d{2}):(\d{2}):(\d{2})\s(\S+)$/;
+
+/** Reads the formatted text of a reading; exported for tests that compare it with the parts. */
+export function readText(text: string): Reading | undefined {
+  const m = READING_TEXT.exec(text);
+  if (!m) return undefined;
+  const weekday = WEEKDAY_INDEX[m[1]!];
+  if (weekday === undefined) return undefined;
+  const y = Number(m[4]);
+  const wall = {
+    year: m[5] === 'BC' ? 1 - y : y,
+    month: Number(m[2]),
+    day: Number(m[3]),
+    // Midnight in a 1-24 hour cycle.
+    hour: Number(m[6]) % 24,
+    minute: Number(m[7]),
+    second: Number(m[8]),
+    weekday,
+  };
+  return { wall, name: m[9] };
+}
+
+/** Reads the parts of a reading. */
+export function readParts(parts: Intl.DateTimeFormatPart[]): Reading {
   let year = NaN;
   let month = NaN;
   let day = NaN;
@@ -89,6 +107,7 @@ export function dbWall(ms: number, zone: string): DbWall | undefined {
   let second = NaN;
   let weekday = NaN;
   let before = false;
+  let name: string | undefined;
   for (const p of parts) {
     switch (p.type) {
       case 'year':
@@ -116,35 +135,46 @@ export function dbWall(ms: number, zone: string): DbWall | undefined {
         // "BC" in the short form, "B" in the narrow one.
         before = /^B/i.test(p.value);
         break;
+      case 'timeZoneName':
+        name = p.value;
+        break;
     }
   }
   if (before) year = 1 - year;
   if (hour === 24) hour = 0;
   const w = { year, month, day, hour, minute, second, weekday };
-  if (Object.values(w).some((v) => !Number.isFinite(v))) return undefined;
+  return { wall: Object.values(w).every((v) => Number.isFinite(v)) ? w : undefined, name };
+}
+
+function reading(ms: number, zone: string): Reading | undefined {
+  const e = zoneEntry(zone);
+  if (!e || !(ms >= DB_MIN_MS && ms <= DB_MAX_MS)) return undefined;
+  const sec = Math.floor(ms / 1000);
+  if (sec === e.lastSec) return e.last;
+  // The reading is that of the whole second, so ask about the second's first millisecond.
+  const at = Math.max(DB_MIN_MS, sec * 1000);
+  let r: Reading;
+  try {
+    r = readText(e.fmt.format(at)) ?? readParts(e.fmt.formatToParts(at));
+  } catch {
+    return undefined;
+  }
   e.lastSec = sec;
-  e.last = w;
-  return w;
+  e.last = r;
+  return r;
+}
+
+/**
+ * The zone's wall reading at ms (inside the facility's range), or undefined when the facility
+ * cannot answer (unknown zone, value out of range).
+ */
+export function dbWall(ms: number, zone: string): DbWall | undefined {
+  return reading(ms, zone)?.wall;
 }
 
 /** The zone's short name at ms in en-US conventions ("EST", "GMT+8"), or undefined. */
 export function dbShortName(ms: number, zone: string): string | undefined {
-  let f = nameCache.get(zone);
-  if (f === undefined) {
-    try {
-      f = new Intl.DateTimeFormat('en-US', { timeZone: zone, timeZoneName: 'short' });
-    } catch {
-      f = null;
-    }
-    nameCache.set(zone, f);
-  }
-  if (!f || !(ms >= DB_MIN_MS && ms <= DB_MAX_MS)) return undefined;
-  try {
-    for (const p of f.formatToParts(ms)) if (p.type === 'timeZoneName') return p.value;
-  } catch {
-    // unanswerable: no name
-  }
-  return undefined;
+  return reading(ms, zone)?.name;
 }
 
 // Canonical answers for names already looked up. Building a formatter costs tens of microseconds

@@ -97,7 +97,8 @@ function offsetOf(w: WallFields, ms: number): number {
 export function wallTime(ms: number, zone: string): WallFields {
   if (isUtc(zone)) return utcFields(ms);
   const w = dbWall(ms, zone);
-  if (w) return w;
+  // A copy: the facility keeps its last reading, and callers may change what they are given.
+  if (w) return { ...w };
   // Beyond the facility's range (the probes a day either side of the extremes get here) the
   // offset in force at the nearest readable instant is carried on.
   const edge = Math.min(DB_MAX_MS, Math.max(DB_MIN_MS, ms));

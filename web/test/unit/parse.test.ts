@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  EXTRACT,
   FORMATS,
   MAX_NS,
   PAIRS,
@@ -315,6 +316,35 @@ test('options: zone canonicalised or the computer zone, defaults filled in', () 
     },
   };
   assert.equal(resolveOptions(hostile).zone, resolveOptions(undefined).zone);
+});
+
+test('the search pattern takes dashed date-times and epochs of 10, 13, 16 or 19 digits', () => {
+  const cases: [string, string[]][] = [
+    ['time=2024-11-05T08:00:00.123Z level=info', ['2024-11-05T08:00:00.123Z']],
+    ['at 2024-11-05 08:00 UTC, then', ['2024-11-05 08:00 UTC']],
+    ['at 2024-11-05 08:00 utc.', ['2024-11-05 08:00 utc']],
+    ['at 2024-11-05 08:00 UTCX', ['2024-11-05 08:00']],
+    ['2024-11-05T08:00:00,123456789+0800 x', ['2024-11-05T08:00:00,123456789+0800']],
+    ['2024-11-05T08:00:00.1234567891', ['2024-11-05T08:00:00.123456789']],
+    [
+      '2024-11-05T08:00-05:00 and 2024-11-06T09:00+05',
+      ['2024-11-05T08:00-05:00', '2024-11-06T09:00+05'],
+    ],
+    ['2024-11-05 8:00', []],
+    [
+      'a 1730793600 b 1730793600123 c 1730793600123456 d 1730793600123456789 e',
+      ['1730793600', '1730793600123', '1730793600123456', '1730793600123456789'],
+    ],
+    ['17307936001 173079360012345678901 x1730793600 1730793600y .1730793600 1730793600.', []],
+    ['(1730793600.25) [1730793600]', ['1730793600.25', '1730793600']],
+  ];
+  for (const [text, want] of cases) {
+    assert.deepEqual(
+      [...text.matchAll(EXTRACT)].map((m) => m[0].trim()),
+      want,
+      text,
+    );
+  }
 });
 
 test('the driver tries recognisers in order and the first reading wins', () => {

@@ -17,6 +17,7 @@ import {
   wallTime,
   wallToEpochMs,
 } from '../../src/engine/index.ts';
+import type { ParseOptions } from '../../src/engine/index.ts';
 
 const anyUnit = fc.integer({ min: 0, max: 0xffff }).map((c) => String.fromCharCode(c));
 const tricky = fc.constantFrom(
@@ -77,7 +78,7 @@ const options = fc.record(
 );
 
 function checkResult(input: unknown, opts: unknown): void {
-  const r = parse(input, opts);
+  const r = parse(input, opts as ParseOptions);
   assert.equal(typeof isConfident(r), 'boolean');
   if (r === undefined) return;
   assert.equal(r.text, normalize(input));

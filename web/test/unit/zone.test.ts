@@ -14,6 +14,7 @@ import {
   wallToEpochMs,
   zoneAbbr,
 } from '../../src/engine/index.ts';
+import { readParts, readText } from '../../src/engine/zone-db.ts';
 
 const at = (iso: string) => Date.parse(iso);
 
@@ -64,6 +65,14 @@ test('wallTime in a named zone agrees with UTC arithmetic plus the offset', () =
   assert.equal(bc.month, 6);
   assert.equal(bc.day, 15);
   assert.equal(bc.weekday, wallTime(utcMs(-1, 6, 15, 12), 'UTC').weekday);
+});
+
+test('changing a reading does not change the next answer', () => {
+  const ms = at('2024-11-05T08:00:00Z');
+  const w = wallTime(ms, 'Asia/Tokyo');
+  w.hour = 99;
+  assert.equal(wallTime(ms, 'Asia/Tokyo').hour, 17);
+  assert.equal(offsetSeconds(ms, 'Asia/Tokyo'), 9 * 3600);
 });
 
 test('offsetSeconds keeps local mean time seconds and works before 1970', () => {
@@ -204,5 +213,84 @@ test('cityName, isUtc, daysInMonth, utcMs', () => {
     const d = new Date(0);
     d.setUTCFullYear(y, 1, 29);
     assert.equal(utcMs(y, 2, 29), d.getTime(), String(y));
+  }
+});
+
+test('the quick reading of the formatted text agrees with the formatter parts', () => {
+  const zones = [
+    'America/New_York',
+    'Asia/Kolkata',
+    'Asia/Shanghai',
+    'Europe/London',
+    'Etc/GMT+12',
+  ];
+  const instants = [
+    0, -1000, 1_730_793_600_000, -62_167_219_200_000, 8.64e15, -8.64e15, 253402300800000,
+  ];
+  for (const zone of zones) {
+    const fmt = new Intl.DateTimeFormat('en-US', {
+      timeZone: zone,
+      hourCycle: 'h23',
+      era: 'short',
+      weekday: 'short',
+      year: 'numeric',
+      month: 'numeric',
+      day: 'numeric',
+      hour: 'numeric',
+      minute: 'numeric',
+      second: 'numeric',
+      timeZoneName: 'short',
+    });
+    for (const ms of instants) {
+      const quick = readText(fmt.format(ms));
+      assert.ok(quick, `${zone} ${ms}`);
+      assert.deepEqual(quick, readParts(fmt.formatToParts(ms)), `${zone} ${ms}`);
+    }
+  }
+  assert.equal(readText('Tuesday 5 November 2024'), undefined);
+  assert.equal(readParts([{ type: 'literal', value: 'x' }]).wall, undefined);
+  assert.equal(
+    readParts([
+      { type: 'era', value: 'B' },
+      { type: 'year', value: '1' },
+      { type: 'month', value: '1' },
+      { type: 'day', value: '1' },
+      { type: 'hour', value: '24' },
+      { type: 'minute', value: '0' },
+      { type: 'second', value: '0' },
+      { type: 'weekday', value: 'Sat' },
+    ]).wall?.year,
+    0,
+  );
+});
+
+test('wall readings of named zones match the platform formatter over many instants', () => {
+  const zones = ['Pacific/Chatham', 'America/St_Johns', 'Asia/Kathmandu', 'Africa/Monrovia'];
+  for (const zone of zones) {
+    const fmt = new Intl.DateTimeFormat('en-US', {
+      timeZone: zone,
+      hourCycle: 'h23',
+      year: 'numeric',
+      month: 'numeric',
+      day: 'numeric',
+      hour: 'numeric',
+      minute: 'numeric',
+      second: 'numeric',
+    });
+    for (let ms = -2_500_000_000_000; ms < 4_000_000_000_000; ms += 97_654_321_987) {
+      const w = wallTime(ms, zone);
+      const p = Object.fromEntries(fmt.formatToParts(ms).map((x) => [x.type, Number(x.value)]));
+      assert.deepEqual(
+        [w.year, w.month, w.day, w.hour, w.minute, w.second],
+        [p.year, p.month, p.day, p.hour, p.minute, p.second],
+        `${zone} ${ms}`,
+      );
+      // Offsets agree with the instant: the wall reading read as UTC, less the offset.
+      const off = offsetSeconds(ms, zone);
+      assert.equal(
+        utcMs(w.year, w.month, w.day, w.hour, w.minute, w.second) - off * 1000,
+        Math.floor(ms / 1000) * 1000,
+      );
+    }
   }
 });

@@ -1,0 +1,327 @@
+// The result card: runs the engine on a text and shows the instant, its other zones and its
+// copyable forms, inside its own shadow root. It reports wishes through callbacks and keeps no
+// persistence of its own.
+import { parse, type Candidate, type Instant, type ParseResult } from '../engine/index.ts';
+import { CARD_CSS } from './card-css.ts';
+import {
+  header,
+  kindLine,
+  nothingBody,
+  pickerBody,
+  resultBody,
+  type CardMode,
+  type PickerKind,
+} from './card-view.ts';
+import { actionTarget, copyText } from './dom.ts';
+import { mountPicker } from './picker.ts';
+import {
+  cleanSettings,
+  parseOptions,
+  resolveZone,
+  type Settings,
+  type SettingsPatch,
+} from './settings-model.ts';
+import { tokensCss } from './tokens.ts';
+import { PICKER_CSS } from './ui-css.ts';
+
+export interface CardOptions {
+  settings: Settings;
+  mode?: CardMode;
+  onClose?: () => void;
+  onSettings?: () => void;
+  onSettingsChange?: (patch: SettingsPatch) => void;
+}
+
+export interface ShowOptions {
+  /** Keep the source zone, display zone, chosen reading and open picker (a re-parse). */
+  keep?: boolean;
+  /** Show this instant as "now" instead of parsing the text. */
+  ns?: Instant;
+}
+
+const COPIED_MS = 1400;
+
+function defineElement(name: string): void {
+  if (typeof customElements !== 'undefined' && !customElements.get(name)) {
+    customElements.define(name, class extends HTMLElement {});
+  }
+}
+
+let styleText: string | undefined;
+
+export class Card {
+  readonly host: HTMLElement;
+  private readonly root: ShadowRoot;
+  private readonly box: HTMLElement;
+  private readonly mode: CardMode;
+  private readonly onClose: (() => void) | undefined;
+  private readonly onSettings: (() => void) | undefined;
+  private readonly onSettingsChange: ((patch: SettingsPatch) => void) | undefined;
+
+  private settings: Settings;
+  private text: string | undefined;
+  private shownNs: Instant | undefined;
+  private result: ParseResult | undefined;
+  private chosen = 0;
+  private sourceZone: string | undefined;
+  private displayZone: string | undefined;
+  private picker: PickerKind | undefined;
+  private copied: string | undefined;
+  private copiedTimer: ReturnType<typeof setTimeout> | undefined;
+  private values = new Map<string, string>();
+  private refocus: string | undefined;
+
+  constructor(options: CardOptions) {
+    this.settings = cleanSettings(options.settings);
+    this.mode = options.mode === 'bare' ? 'bare' : 'float';
+    this.onClose = options.onClose;
+    this.onSettings = options.onSettings;
+    this.onSettingsChange = options.onSettingsChange;
+
+    defineElement('marlowen-card');
+    this.host = document.createElement('marlowen-card');
+    this.host.setAttribute('data-mode', this.mode);
+    this.root = this.host.attachShadow({ mode: 'open' });
+    const style = document.createElement('style');
+    style.textContent = styleText ??= tokensCss(':host') + CARD_CSS + PICKER_CSS;
+    this.box = document.createElement('div');
+    this.box.className = 'card';
+    this.box.setAttribute('role', 'dialog');
+    this.box.setAttribute('aria-label', 'Marlowen');
+    this.root.append(style, this.box);
+    this.root.addEventListener('click', (ev) => this.onClick(ev));
+    this.root.addEventListener('keydown', (ev) => this.onKey(ev as KeyboardEvent));
+    this.applyTheme();
+  }
+
+  /** The reading on display, or undefined. */
+  get candidate(): Candidate | undefined {
+    return this.result?.candidates[this.chosen];
+  }
+
+  show(text: string, options: ShowOptions = {}): ParseResult | undefined {
+    if (!options.keep) {
+      this.sourceZone = undefined;
+      this.displayZone = undefined;
+      this.picker = undefined;
+      this.chosen = -1;
+    }
+    this.text = String(text ?? '');
+    this.shownNs = options.ns;
+    if (options.ns !== undefined) {
+      this.result = {
+        text: this.text,
+        candidates: [
+          {
+            id: 'now',
+            short: 'now',
+            label: 'Now',
+            ns: options.ns,
+            precision: 'ms',
+            notes: [],
+            confident: true,
+          },
+        ],
+        primary: 0,
+      };
+    } else {
+      this.result = parse(this.text, parseOptions(this.settings, this.sourceZone));
+    }
+    const r = this.result;
+    if (r && (this.chosen < 0 || this.chosen >= r.candidates.length)) this.chosen = r.primary;
+    this.render();
+    return this.result;
+  }
+
+  setSettings(record: Settings): void {
+    const next = cleanSettings(record);
+    const prev = this.settings;
+    const reparse =
+      next.zone !== prev.zone ||
+      next.numberUnit !== prev.numberUnit ||
+      next.dateOrder !== prev.dateOrder;
+    this.settings = next;
+    this.applyTheme();
+    if (reparse && this.text !== undefined) {
+      this.show(this.text, {
+        keep: true,
+        ...(this.shownNs !== undefined ? { ns: this.shownNs } : {}),
+      });
+    } else {
+      this.render();
+    }
+  }
+
+  applyTheme(): void {
+    const t = this.settings.theme;
+    if (t === 'light' || t === 'dark') this.host.setAttribute('data-theme', t);
+    else this.host.removeAttribute('data-theme');
+  }
+
+  render(): void {
+    if (this.text === undefined) {
+      this.box.innerHTML = '';
+      return;
+    }
+    const r = this.result;
+    const heads = { mode: this.mode, settings: !!this.onSettings, close: !!this.onClose };
+    if (!r) {
+      this.box.innerHTML =
+        header({ ...heads, source: this.text, kind: 'Not a time we recognise' }) + nothingBody();
+      this.values = new Map();
+      return;
+    }
+    const c = r.candidates[this.chosen] ?? r.candidates[r.primary]!;
+    const head =
+      r.candidates[0]?.id === 'now'
+        ? ''
+        : header({
+            ...heads,
+            source: r.found ?? this.text,
+            kind: kindLine(r, c),
+            ...(this.picker ? {} : { tooltip: this.text }),
+          });
+    const home = resolveZone(this.settings);
+
+    if (this.picker) {
+      const kind = this.picker;
+      this.box.innerHTML = head + pickerBody(kind);
+      const current =
+        kind === 'source'
+          ? c.zone?.kind === 'assumed'
+            ? c.zone.id
+            : undefined
+          : (this.displayZone ?? home);
+      mountPicker(this.box.querySelector<HTMLElement>('.pk-host')!, {
+        ns: c.ns,
+        current,
+        hour12: this.settings.hour12,
+        onPick: (z) => this.pick(kind, z),
+        onCancel: () => this.closePicker(),
+      });
+      return;
+    }
+
+    const view = resultBody({
+      result: r,
+      index: r.candidates.indexOf(c),
+      settings: this.settings,
+      home,
+      displayZone: this.displayZone,
+      canChange: !!this.onSettingsChange,
+      copied: this.copied,
+    });
+    this.box.innerHTML = head + view.html;
+    this.values = view.values;
+    if (this.refocus) {
+      this.box
+        .querySelector<HTMLElement>(`[data-act="${this.refocus}"]`)
+        ?.focus({ preventScroll: true });
+      this.refocus = undefined;
+    }
+  }
+
+  private pick(kind: PickerKind, zone: string): void {
+    this.closing(kind);
+    this.picker = undefined;
+    if (kind === 'source') {
+      this.sourceZone = zone;
+      if (this.text !== undefined) this.show(this.text, { keep: true });
+    } else {
+      this.displayZone = zone === resolveZone(this.settings) ? undefined : zone;
+      this.render();
+    }
+  }
+
+  private closePicker(): void {
+    if (this.picker) this.closing(this.picker);
+    this.picker = undefined;
+    this.render();
+  }
+
+  /** When the picker had the keyboard, give it back to the control that opened the picker. */
+  private closing(kind: PickerKind): void {
+    if (this.box.contains(this.root.activeElement)) {
+      this.refocus = kind === 'source' ? 'pick-source' : 'pick-display';
+    }
+  }
+
+  private onKey(ev: KeyboardEvent): void {
+    if (ev.key !== 'Escape' || this.picker || !this.onClose) return;
+    this.onClose();
+  }
+
+  private onClick(ev: Event): void {
+    const el = actionTarget(ev, this.box);
+    if (!el) return;
+    switch (el.dataset['act']) {
+      case 'close':
+        this.onClose?.();
+        break;
+      case 'settings':
+        this.onSettings?.();
+        break;
+      case 'cand': {
+        const i = Number(el.dataset['i']);
+        if (this.result && Number.isInteger(i) && i >= 0 && i < this.result.candidates.length) {
+          this.chosen = i;
+          this.render();
+        }
+        break;
+      }
+      case 'pick-display':
+        this.picker = 'display';
+        this.render();
+        break;
+      case 'pick-source':
+        this.picker = 'source';
+        this.render();
+        break;
+      case 'picker-cancel':
+        this.closePicker();
+        break;
+      case 'zone': {
+        const z = el.dataset['zone'];
+        if (z === undefined) break;
+        this.displayZone = z === resolveZone(this.settings) ? undefined : z;
+        this.render();
+        break;
+      }
+      case 'make-default': {
+        const z = this.displayZone;
+        if (z === undefined || !this.onSettingsChange) break;
+        // Cleared before the call: an owner that answers at once with setSettings then renders
+        // the new home zone without a stale display zone. No render here otherwise.
+        this.displayZone = undefined;
+        this.onSettingsChange({ zone: z });
+        break;
+      }
+      case 'more':
+        if (this.onSettingsChange) {
+          this.onSettingsChange({ moreFormats: !this.settings.moreFormats });
+        } else {
+          this.settings = { ...this.settings, moreFormats: !this.settings.moreFormats };
+          this.render();
+        }
+        break;
+      case 'copy': {
+        const id = el.dataset['id'];
+        const value = id === undefined ? undefined : this.values.get(id);
+        if (id !== undefined && value !== undefined) void this.copy(id, value);
+        break;
+      }
+    }
+  }
+
+  private async copy(id: string, value: string): Promise<void> {
+    if (!(await copyText(value))) return;
+    this.copied = id;
+    this.render();
+    if (this.copiedTimer !== undefined) clearTimeout(this.copiedTimer);
+    this.copiedTimer = setTimeout(() => {
+      this.copiedTimer = undefined;
+      this.copied = undefined;
+      this.render();
+    }, COPIED_MS);
+  }
+}
