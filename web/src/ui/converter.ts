@@ -98,8 +98,10 @@ export function mountConverter(
   const iconId = `etpop${randomId()}`;
   let form: SettingsFormControl | undefined;
 
+  // The record the card was last given, to tell which changes make it read its text again.
+  let shown = options.getSettings();
   const card = new Card({
-    settings: options.getSettings(),
+    settings: shown,
     mode: 'bare',
     onSettingsChange: (patch: Partial<Settings>) => options.changeSettings(patch),
   });
@@ -286,7 +288,15 @@ export function mountConverter(
 
   return {
     setSettings(record: Settings) {
+      const reread =
+        record.zone !== shown.zone ||
+        record.numberUnit !== shown.numberUnit ||
+        record.dateOrder !== shown.dateOrder;
+      shown = record;
       card.setSettings(record);
+      // The card re-reads with the instant it was given; an empty field stands for the word now,
+      // which read afresh is the moment of this change rather than the moment of opening.
+      if (reread && !text.trim()) card.show('now', { keep: true });
       form?.update(record);
       if (view === 'main') {
         const ft = panel.querySelector('.et-pop-ft');

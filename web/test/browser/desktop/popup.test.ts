@@ -369,3 +369,28 @@ test('screenshots of both views in light and dark', async () => {
     }
   }
 });
+
+test('"Make default" in the card changes the footer at once', async () => {
+  const hp = await open();
+  const p = hp.page;
+  await p.getByRole('textbox', { name: 'Timestamp or date' }).fill('1730793600');
+  await p.locator('marlowen-card [data-act="zone"][data-zone="UTC"]').click();
+  await p.locator('marlowen-card [data-act="make-default"]').click();
+  assert.equal((await lastSettings(hp))['zone'], 'UTC');
+  assert.match(await p.locator('.et-pop-ft').innerText(), /Default: UTC · UTC/);
+  await hp.close();
+});
+
+test('with the field empty, a re-reading settings change shows the moment of the change', async () => {
+  const hp = await open();
+  const p = hp.page;
+  const card = p.locator('marlowen-card [role="dialog"]');
+  await card.waitFor();
+  await p.clock.pauseAt(NOW + 120_000);
+  assert.match(await card.innerText(), /13:00:0\d/);
+  await hp.emit('settings', { zone: 'Asia/Tokyo' });
+  await p.waitForTimeout(100);
+  // 12:02 UTC, the moment of the change, in Tokyo
+  assert.match(await card.innerText(), /21:02:00/);
+  await hp.close();
+});
