@@ -1,7 +1,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Browser } from 'playwright-core';
-import { launch } from '../harness.ts';
+import { launch, resultPath } from '../harness.ts';
 import { openHostPage, waitForCall, type HostConfig, type HostPage } from './fake-host.ts';
 
 let browser: Browser;
@@ -298,4 +298,33 @@ test('without settings from the host the window never starts, and says why throu
   await settle(hp);
   assert.equal((await hp.calls('place_card')).length, 0);
   await hp.close();
+});
+
+test('screenshots of the pill and the card in the transparent window, light and dark', async () => {
+  for (const colorScheme of ['light', 'dark'] as const) {
+    const hp = await openHostPage(browser, 'card', { time: NOW, colorScheme });
+    await waitForCall(hp, 'get_settings');
+    await hp.page.waitForFunction(
+      () => Object.keys((window as any).__fakeHost.state.listeners).length === 3,
+    );
+    await hp.emit('selection', selection('1730793600'));
+    const pill = await waitForCall(hp, 'place_card');
+    await hp.page.waitForTimeout(300);
+    await hp.page.screenshot({
+      path: resultPath(`card-window-pill-${colorScheme}.png`),
+      clip: { x: 0, y: 0, width: pill.args!['w'] as number, height: pill.args!['h'] as number },
+      omitBackground: true,
+    });
+    await hp.clearCalls();
+    await hp.page.locator('marlowen-pill button').click();
+    const card = await waitForCall(hp, 'place_card');
+    await hp.page.waitForTimeout(400);
+    await hp.page.screenshot({
+      path: resultPath(`card-window-card-${colorScheme}.png`),
+      clip: { x: 0, y: 0, width: card.args!['w'] as number, height: card.args!['h'] as number },
+      omitBackground: true,
+    });
+    assert.deepEqual(hp.errors, []);
+    await hp.close();
+  }
 });
