@@ -7,6 +7,7 @@ import {
   installErrorReporting,
   invoke,
   listen,
+  platform,
 } from './bridge.ts';
 import {
   CONVERTER_CSS,
@@ -32,6 +33,7 @@ html, body { margin: 0; background: transparent; overflow: hidden; }
   max-height: none;
 }
 .et-extra { margin-top: 18px; }
+.et-ax-ok { font-size: 12.5px; font-weight: 600; color: var(--ov-success); }
 .et-extra button { height: 30px; font-size: 12.5px; }
 .et-pop-main::-webkit-scrollbar { width: 6px; height: 6px; }
 .et-pop-main::-webkit-scrollbar-track { background: transparent; }
@@ -53,6 +55,23 @@ function switchControl(name: string, label: string, on: boolean): string {
 function row(label: string, explain: string | undefined, control: string): string {
   const small = explain === undefined ? '' : `<small>${esc(explain)}</small>`;
   return `<div class="et-set-row"><div class="et-set-label">${esc(label)}${small}</div>${control}</div>`;
+}
+
+/** Only macOS asks the user before a program may read what is selected in other apps. */
+async function accessibilityRow(): Promise<string> {
+  let allowed = false;
+  try {
+    allowed = (await invoke('ax_status')) === true;
+  } catch {
+    allowed = false;
+  }
+  return allowed
+    ? row('Read selections in other apps', undefined, `<span class="et-ax-ok">Allowed</span>`)
+    : row(
+        'Read selections in other apps',
+        'Marlowen needs the Accessibility permission to see what you select.',
+        `<button type="button" class="et-btn et-btn-ghost" data-computer="ax">Open System Settings</button>`,
+      );
 }
 
 async function start(): Promise<void> {
@@ -77,7 +96,11 @@ async function start(): Promise<void> {
   };
 
   const buildComputer = (el: HTMLElement) => {
+    // Builds can overlap (a switch pressed twice quickly); only the latest may write the block.
+    let generation = 0;
     const build = async () => {
+      const mine = ++generation;
+      const ax = platform === 'mac' ? await accessibilityRow() : '';
       let autostart: boolean | undefined;
       try {
         const r = await invoke('autostart_status');
@@ -85,8 +108,10 @@ async function start(): Promise<void> {
       } catch {
         autostart = undefined;
       }
+      if (mine !== generation) return;
       el.innerHTML =
         `<div class="et-set"><section class="et-set-group"><h3>This computer</h3>` +
+        ax +
         row(
           'Pop up in Chrome, Edge, Brave, Arc',
           "Off when you use the Marlowen extension there, so you don't get two cards.",
@@ -109,8 +134,13 @@ async function start(): Promise<void> {
     el.addEventListener('click', (e) => {
       const btn = (e.target as Element | null)?.closest?.('button');
       if (!btn || !el.contains(btn)) return;
-      if (btn.getAttribute('data-computer') === 'quit') {
+      const act = btn.getAttribute('data-computer');
+      if (act === 'quit') {
         void invoke('quit');
+        return;
+      }
+      if (act === 'ax') {
+        void invoke('open_ax_settings');
         return;
       }
       const which = btn.getAttribute('data-switch');

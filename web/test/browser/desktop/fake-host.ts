@@ -14,6 +14,8 @@ export interface HostConfig {
   autostart?: boolean | null | 'fail';
   /** Commands that reject, with the error text they reject with. */
   fail?: Record<string, string>;
+  /** What ax_status answers (macOS only asks). */
+  ax?: boolean;
   /** The web view's platform string, e.g. "Win32", "MacIntel", "Linux x86_64". */
   platform?: string;
 }
@@ -53,6 +55,7 @@ function installFakeHost(cfg: HostConfig): void {
     popupView: cfg.popupView ?? 'main',
     account: cfg.account === undefined ? { signedIn: false, name: null, email: null } : cfg.account,
     autostart: cfg.autostart === undefined ? false : cfg.autostart,
+    ax: cfg.ax !== false,
     fail: { ...(cfg.fail ?? {}) } as Record<string, string | undefined>,
     calls: [] as { cmd: string; args: unknown }[],
     listeners: {} as Record<string, Handler[]>,
@@ -96,6 +99,8 @@ function installFakeHost(cfg: HostConfig): void {
         case 'autostart_status':
           if (state.autostart === 'fail') return Promise.reject('start at login is not available');
           return Promise.resolve(state.autostart);
+        case 'ax_status':
+          return Promise.resolve(state.ax);
         case 'set_autostart':
           state.autostart = a['on'] === true;
           return Promise.resolve(null);

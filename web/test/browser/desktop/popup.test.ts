@@ -394,3 +394,26 @@ test('with the field empty, a re-reading settings change shows the moment of the
   assert.match(await card.innerText(), /21:02:00/);
   await hp.close();
 });
+
+test('only on macOS the computer block asks about the accessibility permission', async () => {
+  for (const [platform, ax, want] of [
+    ['Win32', true, 'none'],
+    ['Linux x86_64', false, 'none'],
+    ['MacIntel', true, 'allowed'],
+    ['MacIntel', false, 'button'],
+  ] as const) {
+    const hp = await open({ popupView: 'settings', platform, ax });
+    await hp.page.getByRole('button', { name: 'Quit' }).waitFor();
+    const text = await hp.page.locator('.et-extra').innerText();
+    const label = `${platform} ax=${ax}`;
+    assert.equal(text.includes('Read selections in other apps'), want !== 'none', label);
+    assert.equal(text.includes('Allowed'), want === 'allowed', label);
+    const cmds = (await hp.calls()).map((c) => c.cmd);
+    assert.equal(cmds.includes('ax_status'), want !== 'none', label);
+    if (want === 'button') {
+      await hp.page.getByRole('button', { name: 'Open System Settings' }).click();
+      await waitForCall(hp, 'open_ax_settings');
+    }
+    await hp.close();
+  }
+});
