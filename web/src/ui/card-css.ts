@@ -1,15 +1,18 @@
 // The result card's own styles (inside its shadow root, after the tokens).
 export const CARD_CSS = `
-:host{all:initial;display:block;contain:layout style;font-family:var(--ov-font-sans);color:var(--ov-text);-webkit-font-smoothing:antialiased;text-rendering:optimizeLegibility}
+:host{all:initial;display:block;contain:layout style;font-family:var(--ov-font-sans);color:var(--ov-text);-webkit-font-smoothing:antialiased}
 :host([data-mode="float"]){width:372px}
 *,*::before,*::after{box-sizing:border-box}
 button{font:inherit;color:inherit;margin:0}
 button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 .et-ic{display:block;flex:none}
 .card{font-size:13px;line-height:1.35;color:var(--ov-text)}
-:host([data-mode="float"]) .card{width:372px;background:var(--ov-surface-raised);border:1px solid var(--ov-separator);border-radius:var(--ov-radius-md);box-shadow:var(--ov-shadow-raised);overflow:hidden;animation:et-in var(--ov-dur-base) var(--ov-ease-emphasized) both}
+:host([data-mode="float"]) .card{width:372px;background:var(--ov-surface-raised);border:1px solid var(--ov-separator);border-radius:var(--ov-radius-md);box-shadow:var(--ov-shadow-raised);overflow:hidden;animation:et-in-a var(--ov-dur-base) var(--ov-ease-emphasized) both}
+:host([data-mode="float"]) .card[data-enter="b"]{animation-name:et-in-b}
 :host([data-mode="bare"]) .card{width:100%;background:transparent}
-@keyframes et-in{from{opacity:0;transform:translateY(-4px) scale(0.985)}to{opacity:1;transform:none}}
+/* Two copies of one entrance: switching between them replays it without a forced layout. */
+@keyframes et-in-a{from{opacity:0;transform:translateY(-4px) scale(0.985)}to{opacity:1;transform:none}}
+@keyframes et-in-b{from{opacity:0;transform:translateY(-4px) scale(0.985)}to{opacity:1;transform:none}}
 @media (prefers-reduced-motion: reduce){.card{animation:none!important}}
 .card:empty{display:none}
 .hd{display:flex;align-items:center;gap:10px;padding:11px 10px 10px 14px;border-bottom:1px solid var(--ov-separator)}
@@ -75,5 +78,4 @@ button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 .empty p{margin:0}
 .empty code{padding:1px 5px;border-radius:5px;background:var(--ov-fill);font-family:var(--ov-font-mono);font-size:11.5px;color:var(--ov-text);white-space:nowrap}
 .pk-title{display:flex;align-items:center;gap:6px;margin:-4px 0 0 -6px;font-size:13px;font-weight:600}
-.pk-host .et-picker{--et-picker-max:260px}
 `;

@@ -4,7 +4,6 @@ import {
   cityName,
   copyRows,
   inZone,
-  localZone,
   relative,
   type Candidate,
   type ParseResult,
@@ -78,6 +77,8 @@ export interface ResultInput {
   index: number;
   settings: Settings;
   home: string;
+  /** The computer's zone. */
+  here: string;
   displayZone: string | undefined;
   canChange: boolean;
   copied: string | undefined;
@@ -145,7 +146,7 @@ export function resultBody(v: ResultInput): ResultView {
       : '') +
     '</div></div>';
 
-  const here = localZone();
+  const here = v.here;
   const zones: string[] = [];
   for (const z of [...settings.extraZones, home, here]) {
     if (!zones.includes(z) && z !== dz) zones.push(z);

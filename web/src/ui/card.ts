@@ -1,7 +1,13 @@
 // The result card: runs the engine on a text and shows the instant, its other zones and its
 // copyable forms, inside its own shadow root. It reports wishes through callbacks and keeps no
 // persistence of its own.
-import { parse, type Candidate, type Instant, type ParseResult } from '../engine/index.ts';
+import {
+  localZone,
+  parse,
+  type Candidate,
+  type Instant,
+  type ParseResult,
+} from '../engine/index.ts';
 import { CARD_CSS } from './card-css.ts';
 import {
   header,
@@ -101,6 +107,10 @@ export class Card {
 
   show(text: string, options: ShowOptions = {}): ParseResult | undefined {
     if (!options.keep) {
+      // A fresh show is a new appearance: replay the float card's entrance.
+      if (this.mode === 'float') {
+        this.box.dataset['enter'] = this.box.dataset['enter'] === 'b' ? 'a' : 'b';
+      }
       this.sourceZone = undefined;
       this.displayZone = undefined;
       this.picker = undefined;
@@ -108,6 +118,8 @@ export class Card {
     }
     this.text = String(text ?? '');
     this.shownNs = options.ns;
+    // The computer's zone is asked once per show (each answer costs a formatter).
+    const here = localZone();
     if (options.ns !== undefined) {
       this.result = {
         text: this.text,
@@ -125,11 +137,11 @@ export class Card {
         primary: 0,
       };
     } else {
-      this.result = parse(this.text, parseOptions(this.settings, this.sourceZone));
+      this.result = parse(this.text, parseOptions(this.settings, this.sourceZone, here));
     }
     const r = this.result;
     if (r && (this.chosen < 0 || this.chosen >= r.candidates.length)) this.chosen = r.primary;
-    this.render();
+    this.draw(here);
     return this.result;
   }
 
@@ -159,6 +171,10 @@ export class Card {
   }
 
   render(): void {
+    this.draw(localZone());
+  }
+
+  private draw(here: string): void {
     if (this.text === undefined) {
       this.box.innerHTML = '';
       return;
@@ -181,7 +197,7 @@ export class Card {
             kind: kindLine(r, c),
             ...(this.picker ? {} : { tooltip: this.text }),
           });
-    const home = resolveZone(this.settings);
+    const home = resolveZone(this.settings, here);
 
     if (this.picker) {
       const kind = this.picker;
@@ -207,6 +223,7 @@ export class Card {
       index: r.candidates.indexOf(c),
       settings: this.settings,
       home,
+      here,
       displayZone: this.displayZone,
       canChange: !!this.onSettingsChange,
       copied: this.copied,
@@ -228,8 +245,9 @@ export class Card {
       this.sourceZone = zone;
       if (this.text !== undefined) this.show(this.text, { keep: true });
     } else {
-      this.displayZone = zone === resolveZone(this.settings) ? undefined : zone;
-      this.render();
+      const here = localZone();
+      this.displayZone = zone === resolveZone(this.settings, here) ? undefined : zone;
+      this.draw(here);
     }
   }
 
@@ -283,8 +301,9 @@ export class Card {
       case 'zone': {
         const z = el.dataset['zone'];
         if (z === undefined) break;
-        this.displayZone = z === resolveZone(this.settings) ? undefined : z;
-        this.render();
+        const here = localZone();
+        this.displayZone = z === resolveZone(this.settings, here) ? undefined : z;
+        this.draw(here);
         break;
       }
       case 'make-default': {

@@ -43,15 +43,18 @@ export const ICONS: Readonly<Record<IconName, string>> = Object.freeze({
 export function icon(size = 24, id = 'et'): string {
   const f = esc(`${id}-f`);
   const g = esc(`${id}-g`);
+  const t = esc(`${id}-t`);
   return (
     `<svg class="et-logo" width="${size}" height="${size}" viewBox="0 0 24 24" aria-hidden="true" focusable="false">` +
     `<defs><linearGradient id="${f}" x1="0" y1="0" x2="0" y2="1">` +
     '<stop offset="0" stop-color="#FE8F5B"/><stop offset="1" stop-color="#A86100"/></linearGradient>' +
     `<linearGradient id="${g}" x1="0" y1="0" x2="0" y2="1">` +
     '<stop offset="0" stop-color="#FFFFFF" stop-opacity="0.24"/>' +
-    '<stop offset="0.55" stop-color="#FFFFFF" stop-opacity="0"/></linearGradient></defs>' +
-    `<path d="${TILE_PATH}" fill="url(#${f})"/>` +
-    `<path d="${TILE_PATH}" fill="url(#${g})"/>` +
+    '<stop offset="0.55" stop-color="#FFFFFF" stop-opacity="0"/></linearGradient>' +
+    // The tile's 240 points are written once and drawn twice: filled, then with the sheen.
+    `<path id="${t}" d="${TILE_PATH}"/></defs>` +
+    `<use href="#${t}" fill="url(#${f})"/>` +
+    `<use href="#${t}" fill="url(#${g})"/>` +
     '<circle cx="12" cy="12.2" r="7.9" fill="#FFFFFF"/>' +
     '<rect x="11.05" y="6.7" width="1.9" height="6.45" rx="0.95" fill="#B95E01"/>' +
     '<rect x="11.05" y="11.25" width="4.9" height="1.9" rx="0.95" fill="#B95E01"/>' +

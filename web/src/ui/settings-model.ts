@@ -95,9 +95,12 @@ export function cleanSettings(s?: unknown): Settings {
   };
 }
 
-/** The home zone now: the computer's zone for "auto", evaluated at each use. */
-export function resolveZone(s: Settings): string {
-  return s.zone === 'auto' ? localZone() : s.zone;
+/**
+ * The home zone now: the computer's zone for "auto", evaluated at each use. A caller that has
+ * just asked for the computer's zone may pass it as local (asking costs a formatter).
+ */
+export function resolveZone(s: Settings, local?: string): string {
+  return s.zone === 'auto' ? (local ?? localZone()) : s.zone;
 }
 
 /** The web view's preferred language tag; tests replace it. */
@@ -131,9 +134,9 @@ export function resolveDateOrder(s: Settings, language?: string): 'MDY' | 'DMY' 
 }
 
 /** The options for the engine's `parse`; the engine reads the clock itself. */
-export function parseOptions(s: Settings, sourceZone?: string): ParseOptions {
+export function parseOptions(s: Settings, sourceZone?: string, local?: string): ParseOptions {
   return {
-    zone: sourceZone ?? resolveZone(s),
+    zone: sourceZone ?? resolveZone(s, local),
     dateOrder: resolveDateOrder(s),
     numberUnit: s.numberUnit,
   };

@@ -1,15 +1,16 @@
 // Shared style classes of the popup, the welcome window and the settings form (included after
 // the tokens), and the zone picker's classes, which the card also embeds in its own shadow root.
 
-/** The zone picker: search box, scrolling list, rows. Its list height is `--et-picker-max`. */
+/** The zone picker: search box, scrolling list, rows. Owners set the list's height limit with
+ * `--et-picker-max` anywhere above the picker (260 px when unset). */
 export const PICKER_CSS = `
-.et-picker{display:flex;flex-direction:column;gap:8px;min-width:0;--et-picker-max:260px}
+.et-picker{display:flex;flex-direction:column;gap:8px;min-width:0}
 .et-picker-search{display:flex;align-items:center;gap:8px;height:36px;padding:0 10px;border:1px solid var(--ov-separator-strong);border-radius:var(--ov-radius-sm);background:var(--ov-surface);color:var(--ov-text-tertiary);transition:border-color var(--ov-dur-fast) var(--ov-ease-standard),box-shadow var(--ov-dur-fast) var(--ov-ease-standard)}
 .et-picker-search:focus-within{border-color:var(--ov-accent);box-shadow:0 0 0 3px var(--ov-accent-soft)}
 .et-picker-search .et-ic{flex:none}
 .et-picker-input{flex:1;min-width:0;height:100%;border:0;outline:0;background:transparent;color:var(--ov-text);font:inherit;font-size:13.5px;padding:0}
 .et-picker-input::placeholder{color:var(--ov-text-tertiary)}
-.et-picker-list{display:flex;flex-direction:column;gap:1px;max-height:var(--et-picker-max);overflow-y:auto;overscroll-behavior:contain;scrollbar-width:thin;margin:0 -4px;padding:0 4px}
+.et-picker-list{display:flex;flex-direction:column;gap:1px;max-height:var(--et-picker-max, 260px);overflow-y:auto;overscroll-behavior:contain;scrollbar-width:thin;margin:0 -4px;padding:0 4px}
 .et-pz{display:flex;flex-direction:column;gap:1px;width:100%;padding:7px 10px;border:0;border-radius:var(--ov-radius-xs);background:transparent;color:var(--ov-text);font:inherit;text-align:left;cursor:pointer}
 .et-pz:hover,.et-pz[data-active]{background:var(--ov-fill)}
 .et-pz-l1,.et-pz-l2{display:flex;align-items:baseline;justify-content:space-between;gap:12px;min-width:0}
@@ -49,7 +50,7 @@ button:focus-visible,a:focus-visible,input:focus-visible{outline:2px solid var(-
 .et-set-label{min-width:0;font-size:13.5px;font-weight:500}
 .et-set-label small{display:block;margin-top:2px;font-size:12px;font-weight:400;color:var(--ov-text-tertiary);line-height:1.4}
 .et-set-picker{padding:10px;border:1px solid var(--ov-separator);border-radius:12px;background:var(--ov-bg-alt)}
-.et-set-picker .et-picker{--et-picker-max:240px}
+.et-set-picker{--et-picker-max:240px}
 @container (max-width: 520px){.et-set-row:has(>.et-seg){flex-direction:column;align-items:flex-start;gap:8px}}
 .et-pop{display:flex;flex-direction:column;width:380px;min-height:540px;max-height:600px;overflow:hidden;border-radius:var(--ov-radius-md);background:var(--ov-surface);color:var(--ov-text);font-family:var(--ov-font-sans)}
 .et-pop-hd{display:flex;align-items:center;gap:8px;padding:12px 12px 10px 16px;border-bottom:1px solid var(--ov-separator);background:var(--ov-nav)}

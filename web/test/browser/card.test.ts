@@ -411,6 +411,31 @@ test('settings changes re-parse only when reading options change, and set the th
   await context.close();
 });
 
+test('each fresh show replays the float entrance; a re-parse does not', async () => {
+  const { page, context } = await cardPage({}, { reducedMotion: 'no-preference' });
+  const running = () =>
+    page.evaluate(() =>
+      document
+        .querySelector('marlowen-card')!
+        .shadowRoot!.querySelector('.card')!
+        .getAnimations()
+        .map((a) => `${(a as CSSAnimation).animationName} ${a.playState}`),
+    );
+  await show(page, '1730793600');
+  const [first] = await running();
+  assert.match(first ?? '', /^et-in-[ab] running$/);
+  await page.waitForTimeout(400);
+  const done = first!.replace('running', 'finished');
+  assert.deepEqual(await running(), [done], 'the entrance is over after its 200 ms');
+  await show(page, '1730793600', { keep: true });
+  assert.deepEqual(await running(), [done]);
+  await show(page, '1730793601');
+  const [second] = await running();
+  assert.match(second ?? '', /^et-in-[ab] running$/);
+  assert.notEqual(second!.slice(0, 7), first!.slice(0, 7));
+  await context.close();
+});
+
 test('the pill: its button, its name, and a click that stays with it', async () => {
   const { page, context } = await cardPage();
   await page.evaluate(() => (window as any).t.pill());

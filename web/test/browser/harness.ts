@@ -91,6 +91,8 @@ export interface PageOptions {
   colorScheme?: 'light' | 'dark';
   viewport?: { width: number; height: number };
   deviceScaleFactor?: number;
+  /** Entrances are switched off unless a test asks for them. */
+  reducedMotion?: 'reduce' | 'no-preference';
   /** What the fake copy hook answers: true (reached the clipboard) or false. */
   copyResult?: boolean;
 }
@@ -120,7 +122,7 @@ export async function openPage(
     colorScheme: opts.colorScheme ?? 'light',
     viewport: opts.viewport ?? { width: 480, height: 900 },
     deviceScaleFactor: opts.deviceScaleFactor ?? 1,
-    reducedMotion: 'reduce',
+    reducedMotion: opts.reducedMotion ?? 'reduce',
   });
   // tsx compiles the tests with esbuild's keepNames, which wraps named functions in a `__name`
   // helper; callbacks handed to page.evaluate carry that call into the page, so give it one.

@@ -124,7 +124,15 @@ test('the active row is scrolled into view inside the list', async () => {
   });
   assert.ok(seen.top && seen.bottom, JSON.stringify(seen));
   assert.ok(seen.scrolled > 0);
-  assert.ok(seen.max <= 260.5, 'the list keeps to its maximum height');
+  assert.ok(Math.abs(seen.max - 260) < 0.5, `the list keeps to 260 px: ${seen.max}`);
+  // an owner sets its own limit anywhere above the picker
+  const limited = await page.evaluate(() => {
+    document
+      .querySelector<HTMLElement>('.et-picker')!
+      .parentElement!.style.setProperty('--et-picker-max', '120px');
+    return document.querySelector('.et-picker-list')!.getBoundingClientRect().height;
+  });
+  assert.ok(Math.abs(limited - 120) < 0.5, String(limited));
   assert.equal(await page.evaluate(() => window.scrollY), pageY, 'the page itself does not scroll');
   await context.close();
 });

@@ -75,7 +75,8 @@ test('the product icon paints its tile, face and hands', async () => {
   assert.equal(px.corner[3], 0, 'outside the superellipse is transparent');
   const [tr, tg, tb] = px.top;
   const [br, bg, bb] = px.bottom;
-  assert.ok(tr! > 240 && tg! > 140 && tb! > 90, `top is the light orange plus sheen: ${px.top}`);
+  // #FE8F5B near the top is (247, 139, 83); the white sheen lifts it to about (249, 163, 118)
+  assert.ok(tr! > 240 && tg! > 152 && tb! > 105, `top is the light orange plus sheen: ${px.top}`);
   assert.ok(
     br! > 150 && br! < 190 && bg! < 110 && bb! < 30,
     `bottom is the dark orange: ${px.bottom}`,

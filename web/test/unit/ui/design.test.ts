@@ -102,9 +102,13 @@ test('the product icon is a 240-point superellipse tile with per-use gradient id
   const svg = icon(20, 'etcard');
   assert.match(svg, /^<svg [^>]*width="20" height="20" viewBox="0 0 24 24" aria-hidden="true"/);
   assert.ok(svg.includes('id="etcard-f"') && svg.includes('id="etcard-g"'));
-  assert.ok(svg.includes('fill="url(#etcard-f)"') && svg.includes('fill="url(#etcard-g)"'));
+  assert.ok(
+    svg.includes(
+      '<use href="#etcard-t" fill="url(#etcard-f)"/><use href="#etcard-t" fill="url(#etcard-g)"/>',
+    ),
+  );
   assert.ok(icon().includes('id="et-f"') && icon().includes('width="24"'));
-  const d = /<path d="M([^"]+)Z" fill="url\(#etcard-f\)"/.exec(svg)?.[1];
+  const d = /<path id="etcard-t" d="M([^"]+)Z"\/>/.exec(svg)?.[1];
   assert.ok(d);
   const pts = d.split('L').map((p) => p.split(' ').map(Number) as [number, number]);
   assert.equal(pts.length, 240);
@@ -167,4 +171,17 @@ test('generated design files are up to date with their generator', () => {
     encoding: 'utf8',
   });
   assert.equal(r.status, 0, r.stderr);
+});
+
+test('the shared style text defines every shared class', async () => {
+  const { UI_CSS, PICKER_CSS } = await import('../../../src/ui/ui-css.ts');
+  const classes = `et-muted et-seg et-select et-chips et-chip et-chip-add et-set et-set-group et-set-row
+    et-set-col et-set-label et-set-picker et-pop et-pop-hd et-pop-main et-pop-ft et-ib et-now et-input
+    et-hints et-link et-avatar et-sync et-account et-btn et-btn-ink et-btn-ghost et-row-btns et-picker`;
+  for (const c of classes.split(/\s+/)) {
+    assert.match(UI_CSS, new RegExp(`\\.${c}(?![\\w-])[^{]*\\{`), c);
+  }
+  assert.ok(UI_CSS.includes(PICKER_CSS));
+  for (const c of ['et-picker-list', 'et-pz', 'et-pz-city', 'et-pz-empty'])
+    assert.ok(PICKER_CSS.includes(`.${c}`), c);
 });
