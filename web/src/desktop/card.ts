@@ -1,0 +1,169 @@
+// The card window: shows the pill or the card beside a selection made in another application.
+// The window never takes the focus on its own, so that the application the user selected text in
+// keeps it; it asks for the keyboard only when the user is about to type into the card.
+import {
+  addStyle,
+  appContainer,
+  installCopyHook,
+  installErrorReporting,
+  invoke,
+  isBrowser,
+  listen,
+  type AppIdentity,
+} from './bridge.ts';
+import { Card } from '../ui/card.ts';
+import { createPill } from '../ui/pill.ts';
+import { cleanSettings, type Settings } from '../ui/settings-model.ts';
+import { tokensCss } from '../ui/tokens.ts';
+import { isConfident } from '../engine/index.ts';
+
+interface Selection {
+  text: string;
+  anchor: unknown;
+  force: boolean;
+  alt: boolean;
+  app: AppIdentity | null | undefined;
+}
+
+const WINDOW_CSS = `
+html, body { margin: 0; background: transparent; overflow: hidden; }
+#wrap { display: inline-block; padding: 8px 14px 22px; }
+#wrap.pill { padding: 6px; }
+#wrap.pill marlowen-card { display: none; }
+#wrap:not(.pill) marlowen-pill { display: none; }
+`;
+
+function readSelection(payload: unknown): Selection | undefined {
+  if (!payload || typeof payload !== 'object') return undefined;
+  const p = payload as Record<string, unknown>;
+  return {
+    text: typeof p['text'] === 'string' ? p['text'] : '',
+    anchor: p['anchor'],
+    force: p['force'] === true,
+    alt: p['alt'] === true,
+    app: p['app'] as AppIdentity | null | undefined,
+  };
+}
+
+async function start(): Promise<void> {
+  installCopyHook();
+  addStyle(tokensCss(':root') + WINDOW_CSS);
+  const wrap = document.createElement('div');
+  wrap.id = 'wrap';
+  appContainer().replaceChildren(wrap);
+
+  let settings: Settings = cleanSettings(await invoke('get_settings'));
+  let current: Selection | undefined;
+  // What the host was last told, so that a re-render of the same size asks nothing.
+  let sent = '';
+
+  const pillMode = () => wrap.classList.contains('pill');
+
+  const hide = () => {
+    current = undefined;
+    sent = '';
+    void invoke('hide_card');
+  };
+
+  const place = (first: boolean) => {
+    if (!current) return;
+    const box = wrap.getBoundingClientRect();
+    const w = Math.ceil(box.width);
+    const h = Math.ceil(box.height);
+    const pill = pillMode();
+    const key = `${w}x${h}:${pill}`;
+    if (!first && key === sent) return;
+    sent = key;
+    void invoke(first ? 'place_card' : 'resize_card', { w, h, anchor: current.anchor, pill });
+  };
+
+  const applyChange = (patch: Partial<Settings>) => {
+    settings = cleanSettings({ ...settings, ...patch });
+    card.setSettings(settings);
+    void invoke('set_settings', { value: settings });
+  };
+
+  const card = new Card({
+    settings,
+    mode: 'float',
+    onClose: hide,
+    onSettings: () => {
+      hide();
+      void invoke('open_popup', { view: 'settings' });
+    },
+    onSettingsChange: applyChange,
+  });
+
+  const pill = createPill(() => {
+    if (!current) return;
+    wrap.classList.remove('pill');
+    card.show(current.text);
+    place(true);
+  });
+
+  wrap.append(card.host, pill);
+
+  // Seen before the card's own handlers: the search field of a zone picker can only receive
+  // typing once the host has let the window take the keyboard.
+  card.host.addEventListener(
+    'pointerdown',
+    (e) => {
+      for (const node of e.composedPath()) {
+        if (node === card.host) break;
+        if (!(node instanceof Element)) continue;
+        const act = node.getAttribute('data-act');
+        if (isTextField(node) || act === 'pick-display' || act === 'pick-source') {
+          void invoke('card_keyboard');
+          return;
+        }
+      }
+    },
+    { capture: true },
+  );
+
+  listen('selection', (e) => {
+    const sel = readSelection(e.payload);
+    if (!sel) return;
+    if (!sel.force) {
+      if (!settings.inBrowsers && isBrowser(sel.app)) return;
+      if (settings.trigger === 'modifier' && !sel.alt) return;
+    }
+    const r = card.show(sel.text);
+    if (!sel.force && (!r || !isConfident(r))) {
+      if (current) hide();
+      return;
+    }
+    current = sel;
+    wrap.classList.toggle('pill', !sel.force && settings.trigger === 'button');
+    place(true);
+  });
+
+  listen('dismiss', (e) => {
+    if (!current) return;
+    if (e.payload === 'key' && !pillMode()) return;
+    hide();
+  });
+
+  listen('settings', (e) => {
+    settings = cleanSettings(e.payload);
+    card.setSettings(settings);
+  });
+
+  new ResizeObserver(() => place(false)).observe(wrap);
+
+  document.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape') return;
+    // The card closes itself on Escape (its picker keeps the key); only keys outside it count here.
+    if (e.composedPath().includes(card.host)) return;
+    hide();
+  });
+}
+
+function isTextField(el: Element): boolean {
+  if (el instanceof HTMLTextAreaElement) return true;
+  if (!(el instanceof HTMLInputElement)) return false;
+  return ['text', 'search', 'url', 'email', 'tel', 'password', 'number'].includes(el.type);
+}
+
+installErrorReporting();
+void start();
