@@ -176,6 +176,54 @@ export function dbShortName(ms: number, zone: string): string | undefined {
 const lookupMemo = new Map<string, string | null>();
 const LOOKUP_MEMO_MAX = 4096;
 
+// The ICU data under V8 and JavaScriptCore still answers with the old spellings of renamed zones
+// (Asia/Calcutta for Asia/Kolkata, Europe/Kiev for Europe/Kyiv). People search for and expect the
+// current names, so every identifier leaving the facility is turned into the current one, as long
+// as the facility accepts that name too.
+const RENAMED: Readonly<Record<string, string>> = {
+  'Africa/Asmera': 'Africa/Asmara',
+  'America/Buenos_Aires': 'America/Argentina/Buenos_Aires',
+  'America/Catamarca': 'America/Argentina/Catamarca',
+  'America/Coral_Harbour': 'America/Atikokan',
+  'America/Cordoba': 'America/Argentina/Cordoba',
+  'America/Godthab': 'America/Nuuk',
+  'America/Indianapolis': 'America/Indiana/Indianapolis',
+  'America/Jujuy': 'America/Argentina/Jujuy',
+  'America/Louisville': 'America/Kentucky/Louisville',
+  'America/Mendoza': 'America/Argentina/Mendoza',
+  'Asia/Calcutta': 'Asia/Kolkata',
+  'Asia/Katmandu': 'Asia/Kathmandu',
+  'Asia/Rangoon': 'Asia/Yangon',
+  'Asia/Saigon': 'Asia/Ho_Chi_Minh',
+  'Atlantic/Faeroe': 'Atlantic/Faroe',
+  'Europe/Kiev': 'Europe/Kyiv',
+  'Pacific/Enderbury': 'Pacific/Kanton',
+  'Pacific/Ponape': 'Pacific/Pohnpei',
+  'Pacific/Truk': 'Pacific/Chuuk',
+};
+const currentMemo = new Map<string, string>();
+
+function accepts(name: string): boolean {
+  try {
+    new Intl.DateTimeFormat('en-US', { timeZone: name });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** The current spelling of a facility identifier, when the facility knows it by that name. */
+export function currentName(id: string): string {
+  const renamed = RENAMED[id];
+  if (renamed === undefined) return id;
+  let answer = currentMemo.get(id);
+  if (answer === undefined) {
+    answer = accepts(renamed) ? renamed : id;
+    currentMemo.set(id, answer);
+  }
+  return answer;
+}
+
 /** The facility's canonical identifier for a zone name (any letter case), or undefined. */
 export function dbLookup(name: string): string | undefined {
   const hit = lookupMemo.get(name);
@@ -184,7 +232,7 @@ export function dbLookup(name: string): string | undefined {
   try {
     const r = new Intl.DateTimeFormat('en-US', { timeZone: name }).resolvedOptions().timeZone;
     // Newer engines also take offsets such as "+05:30" as a zone; those are not zone names.
-    if (typeof r === 'string' && /^[A-Za-z]/.test(r)) id = r;
+    if (typeof r === 'string' && /^[A-Za-z]/.test(r)) id = currentName(r);
   } catch {
     id = null;
   }
@@ -209,7 +257,10 @@ export function dbCatalogue(): string[] {
     const list = (Intl as { supportedValuesOf?: (key: string) => string[] }).supportedValuesOf?.(
       'timeZone',
     );
-    return Array.isArray(list) ? list.filter((z) => typeof z === 'string') : [];
+    if (!Array.isArray(list)) return [];
+    const seen = new Set<string>();
+    for (const z of list) if (typeof z === 'string') seen.add(currentName(z));
+    return [...seen];
   } catch {
     return [];
   }

@@ -40,9 +40,9 @@ test('an empty search lists Auto, then the popular zones without the computer’
     active: true,
     current: 'false',
   });
-  // The facility decides how Kolkata is spelt (Chromium's Intl keeps Asia/Calcutta).
+  // Renamed zones come out under their current names.
   const kolkata = list[5]!.zone!;
-  assert.match(kolkata, /^Asia\/(Kolkata|Calcutta)$/);
+  assert.equal(kolkata, 'Asia/Kolkata');
   assert.deepEqual(
     list.slice(1).map((r) => r.zone),
     [

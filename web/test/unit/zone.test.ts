@@ -13,6 +13,7 @@ import {
   wallTime,
   wallToEpochMs,
   zoneAbbr,
+  zoneCatalogue,
 } from '../../src/engine/index.ts';
 import { readParts, readText } from '../../src/engine/zone-db.ts';
 
@@ -293,4 +294,22 @@ test('wall readings of named zones match the platform formatter over many instan
       );
     }
   }
+});
+
+test('renamed zones come out under their current names, wherever they enter', () => {
+  for (const [given, want] of [
+    ['Asia/Kolkata', 'Asia/Kolkata'],
+    ['asia/calcutta', 'Asia/Kolkata'],
+    ['Europe/Kiev', 'Europe/Kyiv'],
+    ['Asia/Saigon', 'Asia/Ho_Chi_Minh'],
+    ['America/Buenos_Aires', 'America/Argentina/Buenos_Aires'],
+  ]) {
+    assert.equal(canonicalZone(given), want, given);
+  }
+  const catalogue = zoneCatalogue();
+  assert.ok(catalogue.includes('Asia/Kolkata') && catalogue.includes('Europe/Kyiv'));
+  assert.ok(!catalogue.includes('Asia/Calcutta') && !catalogue.includes('Europe/Kiev'));
+  assert.equal(new Set(catalogue).size, catalogue.length);
+  // The new name reads the same clock as the old one.
+  assert.equal(offsetSeconds(Date.UTC(2024, 10, 5), 'Asia/Kolkata'), 19800);
 });

@@ -131,3 +131,10 @@ test('no match gives nothing; many matches are cut to the limit in collation ord
     assert.ok(collator.compare(a[i - 1]!, a[i]!) < 0, `${a[i - 1]} before ${a[i]}`);
   }
 });
+
+test('renamed cities are found and ranked under their current names', () => {
+  assert.equal(searchZones('kolkata', AT)[0], 'Asia/Kolkata');
+  assert.equal(searchZones('india', AT)[0], 'Asia/Kolkata');
+  assert.equal(searchZones('kyiv', AT)[0], 'Europe/Kyiv');
+  assert.ok(searchZones('', AT).includes('Asia/Kolkata'));
+});
