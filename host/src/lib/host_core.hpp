@@ -49,6 +49,11 @@ struct AccountBodies {
 // Every rule of the host that needs no window: the shared state, the files, the commands and
 // the placement, working through the platform's interfaces.
 //
+// Start-up, as a backend drives it: construct the core (first-run test, then settings.json
+// loaded into the shared state); create the card, popup and welcome windows and the tray;
+// start_periodic_sync(); register the global shortcut; write_start_line(); start the selection
+// watcher; finish_first_run() when first_run(); then run the event loop.
+//
 // Threads it owns, each ended and joined by stop() (and so by destruction):
 // - one worker per running sign_in, sign_out or account_sync call, until its body returns;
 // - one one-shot thread per settings change made while signed in, until its synchronisation
