@@ -82,6 +82,14 @@ TEST_F(CommandsTest, WriteClipboardRejectsWithTheFacilitysText) {
     EXPECT_EQ(result.error(), "the clipboard is held by another program");
 }
 
+TEST_F(CommandsTest, AnExceptionFromAFacilityBecomesARejection) {
+    desktop.clipboard_throws = true;
+    const auto result = call("write_clipboard", {{"text", "x"}});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "the command failed");
+    EXPECT_EQ(call("version"), Json("0.1.2"));
+}
+
 TEST_F(CommandsTest, OpenUrlOpensOnlyTheMakersPages) {
     const std::string prefix = "https://www.ostravel.dev/";
     const char* const refused[] = {

@@ -143,6 +143,31 @@ TEST_F(SyncAfterChangeTest, ThePeriodicThreadSynchronisesAtOnceThenEvery30Minute
     EXPECT_EQ(syncs.calls(), (std::vector{T0, T0 + 1800s}));
 }
 
+TEST(SyncScheduler, StartsAThreadPerChangeOnlyWhileSignedIn) {
+    testing::TempDir dir;
+    PosixFiles files;
+    testing::FakeClock clock{T0};
+    AccountStore accounts(files, dir.path() / "account.json");
+    CallRecorder syncs;
+    SyncScheduler scheduler(accounts, clock, [&](std::stop_token) { syncs.record(clock.now()); });
+
+    scheduler.settings_changed();
+    EXPECT_EQ(scheduler.threads_started(), 0u);
+    {
+        auto guard = accounts.lock();
+        accounts.save(guard, Account{"secret-token", "Ada", "ada@example.com"});
+    }
+    scheduler.settings_changed();
+    scheduler.settings_changed();
+    EXPECT_EQ(scheduler.threads_started(), 2u);
+    ASSERT_TRUE(clock.wait_for_sleepers(2));
+    clock.advance(800ms);
+    ASSERT_TRUE(syncs.wait_for(2));
+    scheduler.stop();
+    EXPECT_EQ(syncs.calls(), (std::vector{T0 + 800ms, T0 + 800ms}));
+    EXPECT_EQ(accounts.load()->local_changed_at, unix_millis(T0));
+}
+
 TEST(SystemClock, SleepEndsEarlyWhenStopped) {
     SystemClock clock;
     std::stop_source source;

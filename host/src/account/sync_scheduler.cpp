@@ -9,8 +9,9 @@ void SyncScheduler::settings_changed() {
     if (!m_accounts.load()) return;
     const std::uint64_t changed_at = unix_millis(m_clock.now());
     m_accounts.note_local_change(changed_at);
-    m_threads.spawn(
+    const bool started = m_threads.spawn(
         [this, changed_at](std::stop_token stop) { mark_and_synchronise(changed_at, stop); });
+    if (started) ++m_threads_started;
 }
 
 void SyncScheduler::stop() { m_threads.stop_and_join(); }

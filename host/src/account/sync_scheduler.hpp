@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -36,12 +37,16 @@ class SyncScheduler {
     // Joins the one-shot threads: a sleeping thread ends without synchronising.
     void stop();
 
+    // How many one-shot threads were started so far.
+    std::size_t threads_started() const { return m_threads_started.load(); }
+
   private:
     void mark_and_synchronise(std::uint64_t changed_at, std::stop_token stop);
 
     AccountStore& m_accounts;
     Clock& m_clock;
     Synchronise m_synchronise;
+    std::atomic<std::size_t> m_threads_started{0};
     ThreadGroup m_threads;
 };
 

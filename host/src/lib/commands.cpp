@@ -187,7 +187,14 @@ void HostCore::invoke(std::string_view command, const Json& args, Reply reply) {
         if (entry.worker != nullptr) {
             run_on_worker(entry.worker, command, std::move(reply));
         } else {
-            reply(entry.handler(*this, CommandArgs(command, args)));
+            // The bridge calls in from the shell's callbacks, which no exception may cross.
+            CommandResult result;
+            try {
+                result = entry.handler(*this, CommandArgs(command, args));
+            } catch (...) {
+                result = std::unexpected(std::string("the command failed"));
+            }
+            reply(std::move(result));
         }
         return;
     }

@@ -1,5 +1,7 @@
 #include "support/fakes.hpp"
 
+#include <stdexcept>
+
 namespace marlowen::testing {
 
 // ---- FakeShell ----
@@ -206,6 +208,7 @@ void FakeShell::exit(int status) {
 // ---- FakeDesktop ----
 
 std::expected<void, std::string> FakeDesktop::write_clipboard(std::string_view text) {
+    if (clipboard_throws) throw std::runtime_error("clipboard exploded");
     if (clipboard_error) return std::unexpected(*clipboard_error);
     clipboard.emplace_back(text);
     return {};

@@ -100,6 +100,7 @@ class FakeDesktop final : public Desktop {
     void start_watcher() override;
 
     std::optional<std::string> clipboard_error;  // when set, writes fail with this text
+    bool clipboard_throws = false;               // a facility that breaks its contract
     std::vector<std::string> clipboard;
     std::vector<std::string> opened_urls;
     std::optional<bool> autostart;  // nothing: the facility cannot tell
