@@ -33,6 +33,26 @@ TEST_F(PosixFilesTest, ReplaceLeavesOnlyTheNewFile) {
               1);
 }
 
+TEST_F(PosixFilesTest, ReplaceKeepsTheUsersPermissionsOrMakesTheFilePrivate) {
+    const auto mode_of = [](const std::filesystem::path& file) {
+        struct stat info {};
+        ::stat(file.c_str(), &info);
+        return info.st_mode & 0777u;
+    };
+    const auto settings = dir.path() / "settings.json";
+    write_bytes(settings, "{}");
+    std::filesystem::permissions(settings, std::filesystem::perms(0640));
+    EXPECT_TRUE(files.replace(settings, "null", FileAccess::Default));
+    EXPECT_EQ(mode_of(settings), 0640u);
+
+    const auto account = dir.path() / "account.json";
+    EXPECT_TRUE(files.replace(account, "{}", FileAccess::OwnerOnly));
+    EXPECT_EQ(mode_of(account), 0600u);
+    std::filesystem::permissions(account, std::filesystem::perms(0644));
+    EXPECT_TRUE(files.replace(account, "{}", FileAccess::OwnerOnly));
+    EXPECT_EQ(mode_of(account), 0600u);
+}
+
 TEST_F(PosixFilesTest, ReplaceFailsWithoutAFolderAndLeavesNothingBehind) {
     EXPECT_FALSE(files.replace(dir.path() / "missing" / "f", "x", FileAccess::Default));
     // A folder in the target's place cannot be replaced by a file.

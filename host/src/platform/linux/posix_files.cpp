@@ -109,6 +109,11 @@ bool PosixFiles::replace(const std::filesystem::path& file, std::string_view byt
         if (!fd.valid() && errno != EEXIST) return false;
     }
     if (!fd.valid()) return false;
+    // A file the user made more private stays that way; the umask does not apply to fchmod.
+    struct stat existing {};
+    if (access == FileAccess::Default && ::stat(file.c_str(), &existing) == 0) {
+        ::fchmod(fd.get(), existing.st_mode & 0777);
+    }
     const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close();
     if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
