@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marlowen {
+
+enum class FileAccess {
+    Default,    // as the user's file-creation defaults say
+    OwnerOnly,  // readable and writable by its owner only, from the moment it exists
+};
+
+// Disk access, which a backend implements with the system's calls. Every operation reports
+// failure as a value; the core decides which failures to swallow.
+class Files {
+  public:
+    virtual ~Files() = default;
+    // The whole content, or nothing when the file cannot be opened or read.
+    virtual std::optional<std::string> read(const std::filesystem::path& file) = 0;
+    // Nothing when the file's metadata cannot be read (typically: it does not exist).
+    virtual std::optional<std::uint64_t> size(const std::filesystem::path& file) = 0;
+    virtual bool create_directories(const std::filesystem::path& dir) = 0;
+    // Writes a temporary file in the same folder, flushes it to disk and renames it over `file`,
+    // so that a crash leaves either the old or the new content, never half of one.
+    virtual bool replace(const std::filesystem::path& file, std::string_view bytes,
+                         FileAccess access) = 0;
+    // Appends all bytes, creating the file when absent.
+    virtual bool append(const std::filesystem::path& file, std::string_view bytes) = 0;
+    // Replaces `to` when it exists.
+    virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual bool remove(const std::filesystem::path& file) = 0;
+};
+
+}  // namespace marlowen

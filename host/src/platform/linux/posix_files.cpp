@@ -1,0 +1,138 @@
+#include "platform/linux/posix_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace marlowen {
+namespace {
+
+// Closes a descriptor on every path out of a function.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    void reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // close() reports write-back errors that write() did not.
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int m_fd;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::atomic<unsigned> g_temporary_counter{0};
+
+// A fresh name beside the target; O_EXCL below makes sure nothing is overwritten.
+std::filesystem::path temporary_beside(const std::filesystem::path& file) {
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++g_temporary_counter);
+    return file.parent_path() / name;
+}
+
+void sync_directory(const std::filesystem::path& dir) {
+    Descriptor fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) ::fsync(fd.get());
+}
+
+}  // namespace
+
+std::optional<std::string> PosixFiles::read(const std::filesystem::path& file) {
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) return content;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::optional<std::uint64_t> PosixFiles::size(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool PosixFiles::create_directories(const std::filesystem::path& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    return !error;
+}
+
+bool PosixFiles::replace(const std::filesystem::path& file, std::string_view bytes,
+                         FileAccess access) {
+    // The mode is given at creation, so a private file is never readable by others, not even
+    // for a moment while it is being written.
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    std::filesystem::path temporary;
+    Descriptor fd(-1);
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+        temporary = temporary_beside(file);
+        fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (!fd.valid() && errno != EEXIST) return false;
+    }
+    if (!fd.valid()) return false;
+    // A file the user made more private stays that way; the umask does not apply to fchmod.
+    struct stat existing {};
+    if (access == FileAccess::Default && ::stat(file.c_str(), &existing) == 0) {
+        ::fchmod(fd.get(), existing.st_mode & 0777);
+    }
+    const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close();
+    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    sync_directory(file.parent_path());
+    return true;
+}
+
+bool PosixFiles::append(const std::filesystem::path& file, std::string_view bytes) {
+    Descriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid()) return false;
+    return write_all(fd.get(), bytes) && fd.close();
+}
+
+bool PosixFiles::rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixFiles::remove(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }
+
+}  // namespace marlowen

@@ -1,0 +1,125 @@
+#include "account/account_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/linux/posix_files.hpp"
+#include "support/fakes.hpp"
+#include "support/temp_dir.hpp"
+
+namespace marlowen {
+namespace {
+
+using testing::FakeShell;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+unsigned permissions_of(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return 0;
+    return info.st_mode & 0777u;
+}
+
+class AccountStoreTest : public ::testing::Test {
+  protected:
+    std::filesystem::path file() const { return dir.path() / "app" / "account.json"; }
+
+    TempDir dir;
+    PosixFiles files;
+    AccountStore store{files, file()};
+    const Account ada{"secret-token", "Ada", "ada@example.com", std::nullopt, 0, 0};
+};
+
+TEST_F(AccountStoreTest, SaveLoadAndDelete) {
+    EXPECT_FALSE(store.load());
+    {
+        auto guard = store.lock();
+        store.save(guard, ada);
+    }
+    EXPECT_EQ(store.load(), ada);
+    EXPECT_EQ(read_bytes(file()),
+              R"({"token":"secret-token","name":"Ada","email":"ada@example.com",)"
+              R"("synced_json":null,"synced_at":0,"local_changed_at":0})");
+    {
+        auto guard = store.lock();
+        store.save(guard, std::nullopt);
+        EXPECT_FALSE(std::filesystem::exists(file()));
+        store.save(guard, std::nullopt);  // deleting what is not there is no error
+    }
+    EXPECT_FALSE(store.load());
+}
+
+TEST_F(AccountStoreTest, TheFileIsReadableByItsOwnerOnly) {
+    write_bytes(file(), "{}");
+    std::filesystem::permissions(file(), std::filesystem::perms(0644));
+    auto guard = store.lock();
+    store.save(guard, ada);
+    EXPECT_EQ(permissions_of(file()), 0600u);
+}
+
+TEST_F(AccountStoreTest, AnInvalidFileIsNeitherRepairedNorDeletedByReading) {
+    const std::string invalid = R"({"token":"t","email":"e"})";
+    write_bytes(file(), invalid);
+    EXPECT_FALSE(store.load());
+    auto guard = store.lock();
+    EXPECT_FALSE(store.load_for_update(guard));
+    EXPECT_EQ(read_bytes(file()), invalid);
+}
+
+TEST_F(AccountStoreTest, WithoutAFolderThereIsNoAccount) {
+    AccountStore nowhere(files, std::nullopt);
+    auto guard = nowhere.lock();
+    nowhere.save(guard, ada);
+    EXPECT_FALSE(nowhere.load());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(AccountStoreTest, AFailedWriteLeavesThePreviousFileInForce) {
+    write_bytes(dir.path() / "blocked", "");
+    AccountStore blocked(files, dir.path() / "blocked" / "account.json");
+    auto guard = blocked.lock();
+    blocked.save(guard, ada);
+    EXPECT_FALSE(blocked.load());
+}
+
+TEST_F(AccountStoreTest, ANotedLocalChangeIsSeenByTheNextReadForUpdate) {
+    {
+        auto guard = store.lock();
+        store.save(guard, ada);
+    }
+    store.note_local_change(1000);
+    store.note_local_change(900);  // an older note never wins
+    auto guard = store.lock();
+    EXPECT_EQ(store.load_for_update(guard)->local_changed_at, 1000u);
+    EXPECT_EQ(store.load()->local_changed_at, 0u);  // not written yet
+    // A file stamped later keeps its own time.
+    Account later = ada;
+    later.local_changed_at = 2000;
+    store.save(guard, later);
+    EXPECT_EQ(store.load_for_update(guard)->local_changed_at, 2000u);
+    // Signing out forgets the note: the next account starts without a local change.
+    store.save(guard, std::nullopt);
+    store.save(guard, ada);
+    EXPECT_EQ(store.load_for_update(guard)->local_changed_at, 0u);
+}
+
+TEST_F(AccountStoreTest, AnnounceSendsTheStatusWithoutTheToken) {
+    FakeShell shell;
+    announce_account(store, shell);
+    {
+        auto guard = store.lock();
+        store.save(guard, ada);
+    }
+    announce_account(store, shell);
+    const auto events = shell.emissions_of("account");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_FALSE(events[0].target);
+    EXPECT_EQ(events[0].payload, Json({{"signedIn", false}}));
+    EXPECT_EQ(events[1].payload.dump(),
+              R"({"email":"ada@example.com","name":"Ada","signedIn":true})");
+    EXPECT_EQ(events[1].payload.dump().find("secret-token"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace marlowen

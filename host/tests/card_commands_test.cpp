@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "support/core_fixture.hpp"
+
+namespace marlowen {
+namespace {
+
+using testing::CoreTest;
+using testing::FakeShell;
+
+const Monitor kFullHd{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0};
+// Right of the primary, 1.5 scale, taskbar at the bottom.
+const Monitor kSecond{{1920, 0, 2880, 1620}, {1920, 0, 2880, 1560}, 1.5};
+
+Json anchor_of(double x, double y, double w, double h, bool physical) {
+    return {{"x", x}, {"y", y}, {"w", w}, {"h", h}, {"physical", physical}};
+}
+
+Json card_args(double w, double h, const Json& anchor, std::optional<bool> pill = {}) {
+    Json args = {{"w", w}, {"h", h}, {"anchor", anchor}};
+    if (pill) args["pill"] = *pill;
+    return args;
+}
+
+class CardCommandsTest : public CoreTest {
+  protected:
+    void SetUp() override {
+        shell.monitor_list = {kFullHd};
+        shell.primary = kFullHd;
+        start();
+    }
+
+    Point card_position() const {
+        const auto position = shell.window("card").logical_position;
+        return position.value_or(Point{std::nan(""), std::nan("")});
+    }
+};
+
+TEST_F(CardCommandsTest, WorkedExamples) {
+    struct Case {
+        const char* what;
+        std::vector<Monitor> monitors;
+        Json args;
+        Point expected;
+    };
+    const Monitor short_area{{0, 0, 1920, 1080}, {0, 0, 1920, 350}, 1.0};
+    const Case cases[] = {
+        {"card below the selection",
+         {kFullHd},
+         card_args(400, 300, anchor_of(100, 500, 80, 18, true), false),
+         {86, 520}},
+        {"pill at the selection's end",
+         {kFullHd},
+         card_args(40, 40, anchor_of(100, 500, 80, 18, true), true),
+         {176, 464}},
+        {"pill below a selection near the top",
+         {kFullHd},
+         card_args(40, 40, anchor_of(100, 10, 80, 18, true), true),
+         {176, 26}},
+        {"card above a selection near the bottom",
+         {kFullHd},
+         card_args(400, 300, anchor_of(100, 900, 80, 18, true)),
+         {86, 606}},
+        {"card that fits neither below nor above",
+         {short_area},
+         card_args(400, 300, anchor_of(100, 100, 80, 18, true)),
+         {86, 50}},
+        {"card at the right edge",
+         {kFullHd},
+         card_args(400, 300, anchor_of(1900, 500, 80, 18, true)),
+         {1520, 520}},
+        {"card on a second monitor at scale 1.5",
+         {kFullHd, kSecond},
+         card_args(400, 300, anchor_of(2400, 600, 120, 27, true)),
+         {1586, 420}},
+        {"no monitor: a 1440 x 900 work area",
+         {},
+         card_args(400, 300, anchor_of(1300, 880, 10, 10, false)),
+         {1040, 586}},
+        {"a card wider than the work area ends at its right edge",
+         {kFullHd},
+         card_args(2000, 300, anchor_of(100, 500, 80, 18, false)),
+         {-80, 520}},
+    };
+    for (const Case& c : cases) {
+        shell.monitor_list = c.monitors;
+        shell.primary = c.monitors.empty() ? std::nullopt : std::optional(c.monitors.front());
+        EXPECT_EQ(call("place_card", c.args), Json(nullptr)) << c.what;
+        const Point at = card_position();
+        EXPECT_EQ(at.x, c.expected.x) << c.what;
+        EXPECT_EQ(at.y, c.expected.y) << c.what;
+        const auto size = shell.window("card").logical_size;
+        ASSERT_TRUE(size) << c.what;
+        EXPECT_EQ(size->w, c.args["w"].get<double>()) << c.what;
+        EXPECT_EQ(size->h, c.args["h"].get<double>()) << c.what;
+    }
+}
+
+TEST_F(CardCommandsTest, PlaceCardSizesPositionsShowsOnTopAndSetsTheFlag) {
+    EXPECT_EQ(call("place_card", card_args(400, 300, anchor_of(100, 500, 80, 18, true))),
+              Json(nullptr));
+    EXPECT_EQ(shell.calls(),
+              (std::vector<std::string>{"set_logical_size card", "set_logical_position card",
+                                        "show_on_top card"}));
+    EXPECT_TRUE(shell.window("card").visible);
+    EXPECT_FALSE(shell.window("card").activatable);
+    EXPECT_TRUE(core->state().card_shown());
+}
+
+TEST_F(CardCommandsTest, MissingPillAndPhysicalMeanFalse) {
+    // Logical pixels at scale 1.5: the anchor is not divided.
+    shell.monitor_list = {kSecond};
+    shell.primary.reset();
+    call("place_card",
+         {{"w", 400}, {"h", 300}, {"anchor", {{"x", 1600}, {"y", 400}, {"w", 80}, {"h", 18}}}});
+    EXPECT_EQ(card_position().x, 1586);
+    EXPECT_EQ(card_position().y, 420);
+    call("place_card", {{"w", 400},
+                        {"h", 300},
+                        {"anchor", {{"x", 1600}, {"y", 400}, {"w", 80}, {"h", 18}}},
+                        {"pill", nullptr}});
+    EXPECT_EQ(card_position().x, 1586);
+}
+
+TEST_F(CardCommandsTest, AnchorsAsArraysOfFourAndFive) {
+    call("place_card", {{"w", 400}, {"h", 300}, {"anchor", {100, 500, 80, 18}}});
+    EXPECT_EQ(card_position().x, 86);
+    shell.monitor_list = {kFullHd, kSecond};
+    call("place_card", {{"w", 400}, {"h", 300}, {"anchor", {2400, 600, 120, 27, true}}});
+    EXPECT_EQ(card_position().x, 1586);
+    EXPECT_EQ(card_position().y, 420);
+    call("place_card", {{"w", 400}, {"h", 300}, {"anchor", {100, 500, 80, 18, nullptr}}});
+    EXPECT_EQ(card_position().x, 86);
+}
+
+TEST_F(CardCommandsTest, UnusableNumbersNeverReachTheShell) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double huge = 1e308;
+    const Json cases[] = {
+        card_args(nan, nan, {nan, nan, nan, nan}),
+        card_args(inf, -inf, {inf, -inf, inf, 1}),
+        card_args(huge, huge, {huge, -huge, huge, huge, true}),
+        card_args(-huge, 18446744073709551615.0, {-huge, 0, 0, 0}),
+        card_args(400, 300, {100, 500, 80, 18}, true),
+    };
+    for (const Json& args : cases) {
+        EXPECT_EQ(call("place_card", args), Json(nullptr)) << args.dump();
+        const auto window = shell.window("card");
+        ASSERT_TRUE(window.logical_size && window.logical_position);
+        for (double v : {window.logical_size->w, window.logical_size->h, window.logical_position->x,
+                         window.logical_position->y}) {
+            EXPECT_TRUE(std::isfinite(v)) << args.dump();
+            EXPECT_LE(std::abs(v), 2147483648.0) << args.dump();
+        }
+        EXPECT_GE(window.logical_size->w, 0);
+        EXPECT_GE(window.logical_size->h, 0);
+    }
+}
+
+TEST_F(CardCommandsTest, AStringWidthChangesNoWindow) {
+    const auto result =
+        call("place_card", {{"w", "400"}, {"h", 300}, {"anchor", {100, 500, 80, 18}}});
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(shell.calls().empty());
+    EXPECT_FALSE(core->state().card_shown());
+}
+
+TEST_F(CardCommandsTest, ResizeCardActsOnlyWhileTheCardIsShown) {
+    const Json args = card_args(400, 300, anchor_of(100, 500, 80, 18, true));
+    EXPECT_EQ(call("resize_card", args), Json(nullptr));
+    EXPECT_TRUE(shell.calls().empty());
+
+    call("place_card", card_args(40, 40, anchor_of(100, 500, 80, 18, true), true));
+    shell.clear_calls();
+    EXPECT_EQ(call("resize_card", args), Json(nullptr));
+    // Sized and moved, not shown again and not raised.
+    EXPECT_EQ(shell.calls(),
+              (std::vector<std::string>{"set_logical_size card", "set_logical_position card"}));
+    EXPECT_EQ(card_position().x, 86);
+    EXPECT_EQ(card_position().y, 520);
+    EXPECT_TRUE(core->state().card_shown());
+
+    call("hide_card");
+    shell.clear_calls();
+    EXPECT_EQ(call("resize_card", args), Json(nullptr));
+    EXPECT_TRUE(shell.calls().empty());
+}
+
+TEST_F(CardCommandsTest, HideCardHidesMakesNonActivatingAndClearsTheFlag) {
+    EXPECT_EQ(call("hide_card"), Json(nullptr));
+    EXPECT_FALSE(core->state().card_shown());
+
+    call("place_card", card_args(400, 300, anchor_of(100, 500, 80, 18, true)));
+    call("card_keyboard");
+    EXPECT_TRUE(shell.window("card").activatable);
+    shell.clear_calls();
+    EXPECT_EQ(call("hide_card"), Json(nullptr));
+    EXPECT_EQ(shell.calls(), (std::vector<std::string>{"hide card", "not_activatable card"}));
+    EXPECT_FALSE(shell.window("card").visible);
+    EXPECT_FALSE(shell.window("card").activatable);
+    EXPECT_FALSE(core->state().card_shown());
+}
+
+TEST_F(CardCommandsTest, CardKeyboardMakesTheCardActivatableAndFocusesIt) {
+    call("place_card", card_args(400, 300, anchor_of(100, 500, 80, 18, true)));
+    shell.clear_calls();
+    EXPECT_EQ(call("card_keyboard"), Json(nullptr));
+    EXPECT_EQ(shell.calls(), (std::vector<std::string>{"activatable card", "focus card"}));
+    EXPECT_TRUE(core->state().card_shown());
+}
+
+TEST_F(CardCommandsTest, WithoutANativeWindowTheFlagStillFollowsThePage) {
+    shell.set_window("card", {.native = false});
+    call("place_card", card_args(400, 300, anchor_of(100, 500, 80, 18, true)));
+    EXPECT_TRUE(core->state().card_shown());
+    shell.clear_calls();
+    call("card_keyboard");
+    EXPECT_EQ(shell.calls(), std::vector<std::string>{"activatable card"});  // no focus
+    call("hide_card");
+    EXPECT_FALSE(core->state().card_shown());
+}
+
+TEST_F(CardCommandsTest, WithoutACardWindowNothingHappens) {
+    shell.remove_window("card");
+    const Json args = card_args(400, 300, anchor_of(100, 500, 80, 18, true));
+    EXPECT_EQ(call("place_card", args), Json(nullptr));
+    EXPECT_FALSE(core->state().card_shown());
+    EXPECT_EQ(call("card_keyboard"), Json(nullptr));
+    EXPECT_EQ(call("hide_card"), Json(nullptr));
+    EXPECT_TRUE(shell.calls().empty());
+}
+
+}  // namespace
+}  // namespace marlowen

@@ -1,0 +1,89 @@
+#include "platform/linux/posix_files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.hpp"
+
+namespace marlowen {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+class PosixFilesTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    PosixFiles files;
+};
+
+TEST_F(PosixFilesTest, ReplaceLeavesOnlyTheNewFile) {
+    const auto file = dir.path() / "settings.json";
+    write_bytes(file, "old content that is longer than the new one");
+    // A hard link to the old file shows that the new content went into a new file, not into
+    // the old one in place.
+    std::filesystem::create_hard_link(file, dir.path() / "old-link");
+    EXPECT_TRUE(files.replace(file, "new", FileAccess::Default));
+    EXPECT_EQ(read_bytes(file), "new");
+    EXPECT_EQ(read_bytes(dir.path() / "old-link"), "old content that is longer than the new one");
+    std::filesystem::remove(dir.path() / "old-link");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(PosixFilesTest, ReplaceKeepsTheUsersPermissionsOrMakesTheFilePrivate) {
+    const auto mode_of = [](const std::filesystem::path& file) {
+        struct stat info {};
+        ::stat(file.c_str(), &info);
+        return info.st_mode & 0777u;
+    };
+    const auto settings = dir.path() / "settings.json";
+    write_bytes(settings, "{}");
+    std::filesystem::permissions(settings, std::filesystem::perms(0640));
+    EXPECT_TRUE(files.replace(settings, "null", FileAccess::Default));
+    EXPECT_EQ(mode_of(settings), 0640u);
+
+    const auto account = dir.path() / "account.json";
+    EXPECT_TRUE(files.replace(account, "{}", FileAccess::OwnerOnly));
+    EXPECT_EQ(mode_of(account), 0600u);
+    std::filesystem::permissions(account, std::filesystem::perms(0644));
+    EXPECT_TRUE(files.replace(account, "{}", FileAccess::OwnerOnly));
+    EXPECT_EQ(mode_of(account), 0600u);
+}
+
+TEST_F(PosixFilesTest, ReplaceFailsWithoutAFolderAndLeavesNothingBehind) {
+    EXPECT_FALSE(files.replace(dir.path() / "missing" / "f", "x", FileAccess::Default));
+    // A folder in the target's place cannot be replaced by a file.
+    std::filesystem::create_directories(dir.path() / "taken");
+    EXPECT_FALSE(files.replace(dir.path() / "taken", "x", FileAccess::Default));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(PosixFilesTest, SizeReadAppendRenameRemove) {
+    const auto file = dir.path() / "log";
+    EXPECT_FALSE(files.size(file));
+    EXPECT_FALSE(files.read(file));
+    EXPECT_TRUE(files.append(file, "a\n"));
+    EXPECT_TRUE(files.append(file, "b\n"));
+    EXPECT_EQ(files.read(file), "a\nb\n");
+    EXPECT_EQ(files.size(file), 4u);
+    EXPECT_TRUE(files.rename(file, dir.path() / "old"));
+    EXPECT_EQ(files.read(dir.path() / "old"), "a\nb\n");
+    EXPECT_TRUE(files.remove(dir.path() / "old"));
+    EXPECT_FALSE(files.remove(dir.path() / "old"));
+    EXPECT_FALSE(files.read(dir.path()));  // a folder is not a readable file
+}
+
+TEST_F(PosixFilesTest, LargeContentRoundTrips) {
+    std::string big(3'000'000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7919 % 251);
+    EXPECT_TRUE(files.replace(dir.path() / "big", big, FileAccess::OwnerOnly));
+    EXPECT_EQ(files.read(dir.path() / "big"), big);
+}
+
+}  // namespace
+}  // namespace marlowen

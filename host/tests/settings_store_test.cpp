@@ -1,0 +1,172 @@
+#include "lib/settings_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/linux/posix_files.hpp"
+#include "support/core_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace marlowen {
+namespace {
+
+using testing::CoreTest;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+class SettingsStoreTest : public ::testing::Test {
+  protected:
+    std::filesystem::path file() const { return dir.path() / "app" / "settings.json"; }
+
+    TempDir dir;
+    PosixFiles files;
+    SettingsStore store{files, file()};
+};
+
+TEST_F(SettingsStoreTest, LoadFallsBackToAnEmptyObjectAndNeverTouchesTheFile) {
+    struct Case {
+        std::string bytes;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"{\n  \"theme\": \"dark\"\n}", {{"theme", "dark"}}},
+        {"null", nullptr},  // a valid value is taken as it is
+        {"42", 42},
+        {"[1,2]", {1, 2}},
+        {R"({"zone":"a","zone":"b"})", {{"zone", "b"}}},
+        {"\xEF\xBB\xBF{\"theme\":\"dark\"}", Json::object()},
+        {"{\"theme\": \"da", Json::object()},
+        {"{\"theme\":\"\xff\"}", Json::object()},
+        {std::string(129, '[') + std::string(129, ']'), Json::object()},
+        {"{} trailing", Json::object()},
+        {"", Json::object()},
+    };
+    for (const Case& c : cases) {
+        write_bytes(file(), c.bytes);
+        EXPECT_EQ(store.load(), c.expected) << c.bytes;
+        EXPECT_EQ(read_bytes(file()), c.bytes);
+    }
+}
+
+TEST_F(SettingsStoreTest, LoadWithoutAReadableFile) {
+    EXPECT_EQ(store.load(), Json::object());  // no file
+    std::filesystem::create_directories(file());
+    EXPECT_EQ(store.load(), Json::object());  // a folder in its place
+    PosixFiles disk;
+    EXPECT_EQ(SettingsStore(disk, std::nullopt).load(), Json::object());  // no folder known
+}
+
+TEST_F(SettingsStoreTest, SaveCreatesTheFolderAndReplacesTheWholeFile) {
+    store.save(Json{{"zone", "Europe/Berlin"}, {"theme", "dark"}, {"extraZones", {"UTC"}}});
+    EXPECT_EQ(read_bytes(file()),
+              "{\n  \"extraZones\": [\n    \"UTC\"\n  ],\n  \"theme\": \"dark\",\n"
+              "  \"zone\": \"Europe/Berlin\"\n}");
+    store.save(Json::object());
+    EXPECT_EQ(read_bytes(file()), "{}");
+    store.save(nullptr);
+    EXPECT_EQ(read_bytes(file()), "null");
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file().parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(SettingsStoreTest, SaveFailuresAreSwallowed) {
+    // A regular file where the folder should be: no one, not even root, can write below it.
+    write_bytes(dir.path() / "blocked", "");
+    SettingsStore blocked(files, dir.path() / "blocked" / "app" / "settings.json");
+    blocked.save(Json{{"a", 1}});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "blocked" / "app"));
+    SettingsStore nowhere(files, std::nullopt);
+    nowhere.save(Json{{"a", 1}});
+}
+
+TEST_F(SettingsStoreTest, AnOlderGenerationNeverOverwritesANewerOne) {
+    store.save(Json{{"v", 2}}, 2);
+    store.save(Json{{"v", 1}}, 1);
+    EXPECT_EQ(store.load(), Json({{"v", 2}}));
+    store.save(Json{{"v", 3}}, 3);
+    EXPECT_EQ(store.load(), Json({{"v", 3}}));
+}
+
+// Through the commands, as a page script sees it.
+class SettingsCommandsTest : public CoreTest {};
+
+TEST_F(SettingsCommandsTest, SetSettingsStoresWritesAndBroadcasts) {
+    start();
+    const Json value = {{"zone", "Europe/Berlin"}, {"theme", "dark"}};
+    EXPECT_EQ(call("set_settings", {{"value", value}}), Json(nullptr));
+    EXPECT_EQ(read_bytes(settings_file()),
+              "{\n  \"theme\": \"dark\",\n  \"zone\": \"Europe/Berlin\"\n}");
+    EXPECT_EQ(call("get_settings"), value);
+    const auto events = shell.emissions_of("settings");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].target);  // every window, the caller's own included
+    EXPECT_EQ(events[0].payload, value);
+}
+
+TEST_F(SettingsCommandsTest, ANullValueSurvivesARestart) {
+    start();
+    EXPECT_EQ(call("set_settings", {{"value", nullptr}}), Json(nullptr));
+    EXPECT_EQ(read_bytes(settings_file()), "null");
+    start();
+    EXPECT_EQ(call("get_settings"), Json(nullptr));
+    EXPECT_FALSE(core->first_run());
+}
+
+TEST_F(SettingsCommandsTest, GetSettingsRepliesWhateverWasSet) {
+    start();
+    EXPECT_EQ(call("set_settings", {{"value", 42}}), Json(nullptr));
+    EXPECT_EQ(call("get_settings"), Json(42));
+}
+
+TEST_F(SettingsCommandsTest, AByteOrderMarkedFileReadsAsEmptyUntilTheNextChange) {
+    const std::string marked = "\xEF\xBB\xBF{\"theme\":\"dark\"}";
+    write_bytes(settings_file(), marked);
+    start();
+    EXPECT_FALSE(core->first_run());
+    EXPECT_EQ(call("get_settings"), Json::object());
+    EXPECT_EQ(read_bytes(settings_file()), marked);
+    call("set_settings", {{"value", {{"theme", "light"}}}});
+    EXPECT_EQ(read_bytes(settings_file()), "{\n  \"theme\": \"light\"\n}");
+}
+
+TEST_F(SettingsCommandsTest, AnUnwritableFolderLeavesTheNewValueInForce) {
+    write_bytes(dir.path() / "config", "not a folder");
+    start();
+    EXPECT_EQ(call("set_settings", {{"value", {{"theme", "dark"}}}}), Json(nullptr));
+    EXPECT_EQ(call("get_settings"), Json({{"theme", "dark"}}));
+    EXPECT_EQ(shell.emissions_of("settings").size(), 1u);
+}
+
+TEST_F(SettingsCommandsTest, FirstRunWritesAnEmptyObjectAndShowsTheWelcomeWindow) {
+    start();
+    EXPECT_TRUE(core->first_run());
+    EXPECT_EQ(call("get_settings"), Json::object());
+    core->finish_first_run();
+    EXPECT_EQ(read_bytes(settings_file()), "{}");
+    EXPECT_TRUE(shell.window("welcome").visible);
+    EXPECT_EQ(shell.window("welcome").focused, 1);
+
+    start();  // the second start
+    EXPECT_FALSE(core->first_run());
+}
+
+TEST_F(SettingsCommandsTest, AGarbageFileIsNoFirstRun) {
+    write_bytes(settings_file(), "garbage");
+    start();
+    EXPECT_FALSE(core->first_run());
+    EXPECT_EQ(call("get_settings"), Json::object());
+}
+
+TEST_F(SettingsCommandsTest, WithoutAConfigurationFolderEveryStartIsAFirstRun) {
+    shell.roaming.reset();
+    start();
+    EXPECT_TRUE(core->first_run());
+    core->finish_first_run();
+    EXPECT_TRUE(shell.window("welcome").visible);
+    EXPECT_TRUE(files.changes().empty());
+}
+
+}  // namespace
+}  // namespace marlowen
