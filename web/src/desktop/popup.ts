@@ -32,7 +32,10 @@ html, body { margin: 0; background: transparent; overflow: hidden; }
   min-height: 0;
   max-height: none;
 }
-.et-extra { margin-top: 18px; }
+/* The block sits 18 px under the form; the column's own gap would add to that. */
+#app .et-pop-set { gap: 0; }
+#app .et-pop-set > .et-extra { margin-top: 18px; }
+#app .et-pop-set > .et-account { margin-top: 12px; }
 .et-ax-ok { font-size: 12.5px; font-weight: 600; color: var(--ov-success); }
 .et-extra button { height: 30px; font-size: 12.5px; }
 .et-pop-main::-webkit-scrollbar { width: 6px; height: 6px; }

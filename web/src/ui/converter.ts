@@ -151,7 +151,8 @@ export function mountConverter(
       `<div class="et-input"><input type="text" placeholder="Paste a timestamp or any date…" aria-label="Timestamp or date" spellcheck="false" autocomplete="off" autocapitalize="off">` +
       (text ? clearButton() : '') +
       `</div>` +
-      `<div class="et-hints"${text.trim() ? ' hidden' : ''}>${hints}</div>` +
+      // A render goes by the text itself (Clear shows for blanks too); typing goes by its content.
+      `<div class="et-hints"${text ? ' hidden' : ''}>${hints}</div>` +
       `<div class="et-slot"></div>` +
       `</div>` +
       `<footer class="et-pop-ft">${mainFooter()}</footer>`;
@@ -201,7 +202,7 @@ export function mountConverter(
     panel.innerHTML =
       `<header class="et-pop-hd"><button type="button" class="et-ib" data-act="back" aria-label="Back" title="Back">${ICONS.back}</button>` +
       `<b>Settings</b><span class="et-sp"></span></header>` +
-      `<div class="et-pop-main"><div class="et-form"></div><div class="et-extra"></div>${accountBlock()}</div>` +
+      `<div class="et-pop-main et-pop-set"><div class="et-form"></div><div class="et-extra"></div>${accountBlock()}</div>` +
       `<footer class="et-pop-ft"><span>Marlowen ${esc(options.version)}</span><span class="et-sp"></span><span>by Ostravel</span></footer>`;
     form = mountSettings(panel.querySelector<HTMLElement>('.et-form')!, {
       settings: options.getSettings(),

@@ -145,6 +145,11 @@ test('typing converts, hides the hints and offers Clear; Clear brings the snapsh
 
   await field.fill('   ');
   assert.equal(await hints.isVisible(), true, 'blanks count as empty for the hints');
+  // a render (back from the settings view) hides them for any text, as it shows Clear
+  await hp.page.getByRole('button', { name: 'Settings' }).click();
+  await hp.page.getByRole('button', { name: 'Back' }).click();
+  assert.equal(await field.inputValue(), '   ');
+  assert.equal(await hints.isVisible(), false, 'a render hides the hints for blanks');
   await clear.click();
   assert.equal(await field.inputValue(), '');
   assert.equal(await clear.count(), 0);
@@ -304,6 +309,19 @@ test('the computer block: Open at login when available, browsers switch, Quit', 
   await block.getByText('Open at login').waitFor();
   assert.match(await block.innerText(), /This computer/i);
   assert.match(await block.innerText(), /Marlowen 0\.1\.2\s*by Ostravel · ostravel\.dev/);
+  // 18 px under the form; its buttons 30 px high with 12.5 px text
+  const layout = await p.evaluate(() => {
+    const form = document.querySelector('.et-form')!.getBoundingClientRect();
+    const extra = document.querySelector('.et-extra')!.getBoundingClientRect();
+    const buttons = [...document.querySelectorAll('.et-extra button')].map((b) => [
+      b.getBoundingClientRect().height,
+      getComputedStyle(b).fontSize,
+    ]);
+    return { gap: extra.top - form.bottom, buttons };
+  });
+  assert.equal(layout.gap, 18);
+  assert.ok(layout.buttons.length >= 3);
+  for (const b of layout.buttons) assert.deepEqual(b, [30, '12.5px']);
   const login = p.getByRole('group', { name: 'Open at login' });
   assert.equal(
     await login.getByRole('button', { name: 'Off' }).getAttribute('aria-pressed'),

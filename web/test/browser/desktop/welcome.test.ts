@@ -34,7 +34,7 @@ interface Box {
 /** The viewport box of a sample's text. */
 function sampleBox(page: Page, text: string): Promise<Box> {
   return page.evaluate((t) => {
-    const el = [...document.querySelectorAll('.wl-ts')].find((e) => e.textContent === t)!;
+    const el = [...document.querySelectorAll('.et-wl-ts')].find((e) => e.textContent === t)!;
     const r = document.createRange();
     r.selectNodeContents(el);
     const b = r.getBoundingClientRect();
@@ -130,7 +130,7 @@ test('Escape, editable fields, right-button releases and long selections show no
   assert.equal(await card.isVisible(), false);
 
   await p.evaluate(() => {
-    const box = document.querySelector('.wl-box')!;
+    const box = document.querySelector('.et-wl-box')!;
     box.insertAdjacentHTML(
       'beforeend',
       '<input id="in" value="1730793600" style="width:200px">' +
@@ -186,10 +186,52 @@ test('the platform decides where the program lives and how the shortcut reads', 
   ] as const) {
     const hp = await open({ platform });
     const text = await hp.page.locator('#app').innerText();
+    const classes = await hp.page.evaluate(() =>
+      [...document.querySelectorAll('[class]')].flatMap((el) => [...el.classList]),
+    );
+    assert.deepEqual(
+      classes.filter((c) => !c.startsWith('et-')),
+      [],
+      'style classes begin with et-',
+    );
     assert.ok(text.includes(`Marlowen lives ${place}.`), platform);
     assert.ok(text.includes(`${shortcut} opens the card straight away`), platform);
+    // only macOS asks about the accessibility permission (here it is already granted)
+    const asked = (await hp.calls('ax_status')).length > 0;
+    assert.equal(asked, platform === 'MacIntel', platform);
+    assert.equal(await hp.page.getByText('Open System Settings').count(), 0, platform);
     await hp.close();
   }
+});
+
+test('on macOS without the permission the page asks for it until it is granted', async () => {
+  const hp = await openHostPage(browser, 'welcome', {
+    time: NOW,
+    viewport: { width: 640, height: 700 },
+    host: { platform: 'MacIntel', ax: false },
+  });
+  const p = hp.page;
+  const button = p.getByRole('button', { name: 'Open System Settings' });
+  await button.waitFor();
+  assert.equal(await p.getByText('Marlowen is ready.').count(), 0);
+  assert.match(await p.locator('h1').innerText(), /^Allow Marlowen to read selections\.$/);
+  await button.click();
+  await waitForCall(hp, 'open_ax_settings');
+  await p.screenshot({ path: resultPath('welcome-mac-ask-light.png') });
+
+  await p.clock.runFor(2_000);
+  assert.equal((await hp.calls('ax_granted')).length, 0, 'not granted yet');
+  await p.evaluate(() => {
+    (window as any).__fakeHost.state.ax = true;
+  });
+  await p.clock.runFor(1_000);
+  await p.getByText('Marlowen is ready.').waitFor();
+  await waitForCall(hp, 'ax_granted');
+  assert.equal(await button.count(), 0);
+  await p.clock.runFor(3_000);
+  assert.equal((await hp.calls('ax_granted')).length, 1, 'asked once, then no more polling');
+  assert.deepEqual(hp.errors, []);
+  await hp.close();
 });
 
 test('screenshots of the welcome window, light and dark, with the card open', async () => {
