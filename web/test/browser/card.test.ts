@@ -444,7 +444,8 @@ test('the pill: its button, its name, and a click that stays with it', async () 
   assert.deepEqual([box?.width, box?.height], [28, 28]);
   assert.equal(await pill.getAttribute('title'), 'Convert with Marlowen');
   await pill.click();
-  assert.deepEqual(await calls(page), [['pill']]);
+  // the page's own click listener never hears of it
+  assert.deepEqual(await page.evaluate(() => (window as any).t.calls), [['pill']]);
   await context.close();
 });
 
