@@ -335,12 +335,21 @@ export class Card {
   private async copy(id: string, value: string): Promise<void> {
     if (!(await copyText(value))) return;
     this.copied = id;
-    this.render();
+    this.renderUnlessPicking();
     if (this.copiedTimer !== undefined) clearTimeout(this.copiedTimer);
     this.copiedTimer = setTimeout(() => {
       this.copiedTimer = undefined;
       this.copied = undefined;
-      this.render();
+      this.renderUnlessPicking();
     }, COPIED_MS);
+  }
+
+  /**
+   * The copied mark only shows on the copy rows, which an open picker hides; rendering then
+   * would only build the picker anew and throw away what the user is typing into its field.
+   * Closing the picker renders the rows with the mark as it is by then.
+   */
+  private renderUnlessPicking(): void {
+    if (!this.picker) this.render();
   }
 }

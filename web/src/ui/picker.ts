@@ -129,6 +129,12 @@ export function mountPicker(container: HTMLElement, options: PickerOptions): Pic
   });
 
   input.addEventListener('keydown', (ev) => {
+    if (ev.isComposing) {
+      // The key belongs to the input method: Enter commits the composition (北京 typed as
+      // beijing) and Escape abandons it; neither is meant for the list or for the card.
+      if (ev.key === 'Escape') ev.stopPropagation();
+      return;
+    }
     switch (ev.key) {
       case 'ArrowDown':
       case 'ArrowUp': {

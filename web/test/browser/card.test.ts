@@ -312,6 +312,22 @@ test('a copy goes through the hook and marks the row for 1.4 s after the last co
   await context.close();
 });
 
+test('the copied mark lapsing leaves an open picker and its search text alone', async () => {
+  const { page, context } = await cardPage();
+  await page.clock.install({ time: new Date('2024-11-05T10:30:00Z') });
+  await show(page, '1730793600');
+  await page.locator('[data-id="s"]').click();
+  await page.locator('[data-act="pick-display"]').click();
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  await field.pressSequentially('tok');
+  await page.clock.runFor(1500);
+  assert.equal(await field.inputValue(), 'tok');
+  assert.equal(await page.getByRole('option').first().getAttribute('data-zone'), 'Asia/Tokyo');
+  await field.press('Escape');
+  assert.equal(await page.locator('[data-copied]').count(), 0, 'the mark has lapsed meanwhile');
+  await context.close();
+});
+
 test('a failed copy changes nothing', async () => {
   const { page, context, copies } = await cardPage({}, { copyResult: false });
   await show(page, '1730793600');
@@ -444,7 +460,8 @@ test('the pill: its button, its name, and a click that stays with it', async () 
   assert.deepEqual([box?.width, box?.height], [28, 28]);
   assert.equal(await pill.getAttribute('title'), 'Convert with Marlowen');
   await pill.click();
-  assert.deepEqual(await calls(page), [['pill']]);
+  // the page's own click listener never hears of it
+  assert.deepEqual(await page.evaluate(() => (window as any).t.calls), [['pill']]);
   await context.close();
 });
 

@@ -184,3 +184,36 @@ test('12-hour rows, the next day, and the Auto row’s time alone', async () => 
   assert.equal(byZone.get('UTC'), 'UTC|Nov 5, 8:00 PM|UTC|UTC');
   await context.close();
 });
+
+test('keys that belong to an input method composition are left to it', async () => {
+  const { page, context } = await mounted({});
+  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  await field.fill('beijing');
+  const composing = (key: string) =>
+    field.evaluate(
+      (e, k) =>
+        e.dispatchEvent(
+          new KeyboardEvent('keydown', {
+            key: k,
+            isComposing: true,
+            bubbles: true,
+            composed: true,
+          }),
+        ),
+      key,
+    );
+  for (const key of ['ArrowDown', 'Enter', 'Escape']) await composing(key);
+  const c = await calls(page);
+  assert.deepEqual(
+    c.filter((x) => x[0] !== 'doc-key' || x[1] === 'Escape'),
+    [],
+    'no pick, no cancel, and the Escape stays with the input method',
+  );
+  assert.equal((await rows(page)).find((r) => r.active)?.zone, 'Asia/Shanghai');
+  await field.press('Enter');
+  assert.deepEqual(
+    (await calls(page)).filter((x) => x[0] === 'pick'),
+    [['pick', 'Asia/Shanghai']],
+  );
+  await context.close();
+});
