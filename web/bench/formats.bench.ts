@@ -47,7 +47,16 @@ report(
 );
 
 // Worst case: each hostile text timed alone, best of three runs to shed scheduling noise.
+// A block of log lines whose date-times carry no zone: every one is placed on the zone's clock
+// (three zone questions each) only to be counted, the dearest text found by hand.
+const denseLog = Array.from(
+  { length: 100 },
+  (_, i) => `2024-11-05 08:${10 + (i >> 1)}:${10 + (i % 50)}`,
+)
+  .join(' ')
+  .slice(0, 2000);
 const hostile = [
+  denseLog,
   ...handMade(160),
   ...handMade(2000),
   ...fc.sample(adversarial(160), { seed: 42, numRuns: 1500 }),

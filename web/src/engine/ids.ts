@@ -16,9 +16,14 @@ const GREGORIAN_TICKS = 0x01b21dd213814000n;
 type Kind = Pick<Candidate, 'id' | 'short' | 'label' | 'precision'>;
 
 function reading(kind: Kind, ns: bigint) {
+  // Members written out: in V8 an object spread followed by further members costs several
+  // microseconds, far more than the rest of this recogniser.
   const c: Candidate = {
-    ...kind,
+    id: kind.id,
+    short: kind.short,
+    label: kind.label,
     ns,
+    precision: kind.precision,
     notes: [],
     confident: plausible(ns),
     detail: 'creation time',

@@ -17,10 +17,13 @@ export function inRange(ns: Instant): boolean {
   return ns > -MAX_NS && ns < MAX_NS;
 }
 
+const PLAUSIBLE_FROM_MS = BigInt(PLAUSIBLE_FROM);
+const PLAUSIBLE_TO_MS = BigInt(PLAUSIBLE_TO);
+
 /** Between 1990 and 2100: what a bare number in a log most likely means. */
 export function plausible(ns: Instant): boolean {
   const ms = ns / NS_PER_MS; // truncates towards zero
-  return ms >= BigInt(PLAUSIBLE_FROM) && ms < BigInt(PLAUSIBLE_TO);
+  return ms >= PLAUSIBLE_FROM_MS && ms < PLAUSIBLE_TO_MS;
 }
 
 const GROUPED = /^(\d{1,3})((?:[,_ ]\d{3})+)$/;

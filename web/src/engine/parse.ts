@@ -41,8 +41,8 @@ export function resolveOptions(options?: unknown): ResolvedOptions {
     zone: canonicalZone(field(options, 'zone')) ?? localZone(),
     dateOrder: field(options, 'dateOrder') === 'DMY' ? 'DMY' : 'MDY',
     // A value that names no unit is kept (as text): the number reader then prefers its first
-    // reading and infers nothing.
-    numberUnit: unit === undefined ? 'auto' : typeof unit === 'string' ? unit : '',
+    // reading and infers nothing. null is how JSON says a member is absent.
+    numberUnit: unit === undefined || unit === null ? 'auto' : typeof unit === 'string' ? unit : '',
     now: typeof now === 'number' && Number.isFinite(now) ? Math.floor(now) : Date.now(),
   };
 }

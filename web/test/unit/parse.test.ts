@@ -196,6 +196,10 @@ test('numberUnit chooses the primary reading', () => {
   assert.equal(odd.primary, 0);
   assert.equal(odd.candidates[0]!.detail, undefined);
   assert.equal(parse('1730793600123', { ...OPTS, numberUnit: 'auto' })!.primary, 1);
+  // null (JSON for a member left out) infers the unit like an absent one.
+  const nul = parse('1730793600123', { ...OPTS, numberUnit: null as unknown as string })!;
+  assert.equal(nul.primary, 1);
+  assert.equal(nul.candidates[1]!.detail, '13 digits');
 });
 
 test('plausible and inRange bounds', () => {
