@@ -37,24 +37,29 @@ interface ZoneEntry {
 
 const zoneCache = new Map<string, ZoneEntry | null>();
 
+/** The one formatter a zone needs: its wall reading, weekday, era and short name in one call. */
+export function zoneFormatter(zone: string): Intl.DateTimeFormat {
+  return new Intl.DateTimeFormat('en-US', {
+    timeZone: zone,
+    hourCycle: 'h23',
+    era: 'short',
+    weekday: 'short',
+    year: 'numeric',
+    month: 'numeric',
+    day: 'numeric',
+    hour: 'numeric',
+    minute: 'numeric',
+    second: 'numeric',
+    timeZoneName: 'short',
+  });
+}
+
 function zoneEntry(zone: string): ZoneEntry | null {
   let e = zoneCache.get(zone);
   if (e !== undefined) return e;
   try {
     e = {
-      fmt: new Intl.DateTimeFormat('en-US', {
-        timeZone: zone,
-        hourCycle: 'h23',
-        era: 'short',
-        weekday: 'short',
-        year: 'numeric',
-        month: 'numeric',
-        day: 'numeric',
-        hour: 'numeric',
-        minute: 'numeric',
-        second: 'numeric',
-        timeZoneName: 'short',
-      }),
+      fmt: zoneFormatter(zone),
       lastSec: NaN,
       last: { wall: undefined, name: undefined },
     };

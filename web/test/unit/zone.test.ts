@@ -15,7 +15,7 @@ import {
   zoneAbbr,
   zoneCatalogue,
 } from '../../src/engine/index.ts';
-import { readParts, readText } from '../../src/engine/zone-db.ts';
+import { readParts, readText, zoneFormatter } from '../../src/engine/zone-db.ts';
 
 const at = (iso: string) => Date.parse(iso);
 
@@ -229,19 +229,7 @@ test('the quick reading of the formatted text agrees with the formatter parts', 
     0, -1000, 1_730_793_600_000, -62_167_219_200_000, 8.64e15, -8.64e15, 253402300800000,
   ];
   for (const zone of zones) {
-    const fmt = new Intl.DateTimeFormat('en-US', {
-      timeZone: zone,
-      hourCycle: 'h23',
-      era: 'short',
-      weekday: 'short',
-      year: 'numeric',
-      month: 'numeric',
-      day: 'numeric',
-      hour: 'numeric',
-      minute: 'numeric',
-      second: 'numeric',
-      timeZoneName: 'short',
-    });
+    const fmt = zoneFormatter(zone);
     for (const ms of instants) {
       const quick = readText(fmt.format(ms));
       assert.ok(quick, `${zone} ${ms}`);
