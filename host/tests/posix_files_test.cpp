@@ -63,6 +63,34 @@ TEST_F(PosixFilesTest, ReplaceFailsWithoutAFolderAndLeavesNothingBehind) {
               1);
 }
 
+TEST_F(PosixFilesTest, ReplaceWritesThroughALinkToTheFileItPointsAt) {
+    const auto kept = dir.path() / "dotfiles" / "settings.json";
+    write_bytes(kept, "{}");
+    const auto link = dir.path() / "config" / "settings.json";
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(kept, link);
+    EXPECT_TRUE(files.replace(link, "null", FileAccess::Default));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_bytes(kept), "null");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kept.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(PosixFilesTest, AReadOnlyFileIsNotReplaced) {
+    // Marking the file read-only is how a user pins it; replacing it whole must respect that,
+    // even for a user whom the system would let write it.
+    const auto file = dir.path() / "settings.json";
+    write_bytes(file, "{\"pinned\": true}");
+    std::filesystem::permissions(file, std::filesystem::perms(0444));
+    EXPECT_FALSE(files.replace(file, "{}", FileAccess::Default));
+    EXPECT_FALSE(files.replace(file, "{}", FileAccess::OwnerOnly));
+    EXPECT_EQ(read_bytes(file), "{\"pinned\": true}");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(PosixFilesTest, SizeReadAppendRenameRemove) {
     const auto file = dir.path() / "log";
     EXPECT_FALSE(files.size(file));

@@ -152,6 +152,18 @@ TEST_F(SettingsCommandsTest, FirstRunWritesAnEmptyObjectAndShowsTheWelcomeWindow
     EXPECT_FALSE(core->first_run());
 }
 
+TEST_F(SettingsCommandsTest, FirstRunNeverOverwritesSettingsASynchronisationWroteFirst) {
+    start();
+    ASSERT_TRUE(core->first_run());
+    // The periodic synchronisation starts before the first run ends and may take the
+    // account's settings at once.
+    const Json merged = {{"theme", "dark"}};
+    core->settings_store().save(merged, core->state().replace_settings(merged));
+    core->finish_first_run();
+    EXPECT_EQ(read_bytes(settings_file()), "{\n  \"theme\": \"dark\"\n}");
+    EXPECT_TRUE(shell.window("welcome").visible);
+}
+
 TEST_F(SettingsCommandsTest, AGarbageFileIsNoFirstRun) {
     write_bytes(settings_file(), "garbage");
     start();

@@ -35,7 +35,8 @@ void HostCore::stop() {
 }
 
 void HostCore::finish_first_run() {
-    m_settings_store.save(Json::object());
+    // Generation 0: should a synchronisation have written settings already, they stay.
+    m_settings_store.save(Json::object(), 0);
     show_welcome();
 }
 

@@ -61,6 +61,21 @@ std::filesystem::path temporary_beside(const std::filesystem::path& file) {
     return file.parent_path() / name;
 }
 
+// A file linked into the folder from elsewhere stays linked: the link's target is what gets
+// replaced, as a write through the link would do.
+std::filesystem::path link_target(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(file, error)) return file;
+    auto target = std::filesystem::canonical(file, error);
+    return error ? file : target;
+}
+
+// A rename needs no permission on the file it replaces, where a write in place does. A file
+// marked read-only, or one this user may not write, keeps its content.
+bool may_overwrite(const std::filesystem::path& file, const struct stat& info) {
+    return (info.st_mode & 0222) != 0 && ::access(file.c_str(), W_OK) == 0;
+}
+
 void sync_directory(const std::filesystem::path& dir) {
     Descriptor fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) ::fsync(fd.get());
@@ -101,25 +116,26 @@ bool PosixFiles::replace(const std::filesystem::path& file, std::string_view byt
     // The mode is given at creation, so a private file is never readable by others, not even
     // for a moment while it is being written.
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    const std::filesystem::path target = link_target(file);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !may_overwrite(target, existing)) return false;
     std::filesystem::path temporary;
     Descriptor fd(-1);
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-        temporary = temporary_beside(file);
+        temporary = temporary_beside(target);
         fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!fd.valid() && errno != EEXIST) return false;
     }
     if (!fd.valid()) return false;
     // A file the user made more private stays that way; the umask does not apply to fchmod.
-    struct stat existing {};
-    if (access == FileAccess::Default && ::stat(file.c_str(), &existing) == 0) {
-        ::fchmod(fd.get(), existing.st_mode & 0777);
-    }
+    if (access == FileAccess::Default && exists) ::fchmod(fd.get(), existing.st_mode & 0777);
     const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close();
-    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    sync_directory(file.parent_path());
+    sync_directory(target.parent_path());
     return true;
 }
 
