@@ -4,6 +4,7 @@ import type { Browser } from 'playwright-core';
 import { launch, resultPath } from '../harness.ts';
 import { openHostPage, waitForCall, type HostConfig, type HostPage } from './fake-host.ts';
 import { MANAGE_URL } from '../../../src/ui/site.ts';
+import { DEFAULTS } from '../../../src/ui/settings-model.ts';
 
 let browser: Browser;
 before(async () => {
@@ -14,17 +15,7 @@ after(() => browser?.close());
 // 2024-11-05T12:00:00Z
 const NOW = Date.UTC(2024, 10, 5, 12);
 
-const DEFAULT_RECORD = {
-  zone: 'auto',
-  extraZones: ['UTC'],
-  hour12: false,
-  numberUnit: 'auto',
-  dateOrder: 'auto',
-  trigger: 'button',
-  theme: 'auto',
-  moreFormats: false,
-  inBrowsers: false,
-};
+const DEFAULT_RECORD = { ...DEFAULTS, extraZones: [...DEFAULTS.extraZones] };
 
 async function open(
   host: HostConfig = {},

@@ -7,102 +7,27 @@ import type { ResolvedOptions } from '../../../src/engine/types.ts';
 const OPTS: ResolvedOptions = { zone: 'UTC', dateOrder: 'MDY', numberUnit: 'auto', now: 0 };
 
 test('identifiers give their creation time', () => {
-  const cases: [string, string, string, string, string, string, boolean][] = [
-    // text, id, short, label, precision, instant, confident
-    [
-      '507f1f77bcf86cd799439011',
-      'objectid',
-      'ObjectId',
-      'MongoDB ObjectId',
-      's',
-      '2012-10-17T21:13:27.000Z',
-      true,
-    ],
-    [
-      'ObjectId("507f1f77bcf86cd799439011")',
-      'objectid',
-      'ObjectId',
-      'MongoDB ObjectId',
-      's',
-      '2012-10-17T21:13:27.000Z',
-      true,
-    ],
-    [
-      "objectid( '507F1F77BCF86CD799439011' )",
-      'objectid',
-      'ObjectId',
-      'MongoDB ObjectId',
-      's',
-      '2012-10-17T21:13:27.000Z',
-      true,
-    ],
-    [
-      'OBJECTID(507f1f77bcf86cd799439011)',
-      'objectid',
-      'ObjectId',
-      'MongoDB ObjectId',
-      's',
-      '2012-10-17T21:13:27.000Z',
-      true,
-    ],
-    [
-      '00000000bcf86cd799439011',
-      'objectid',
-      'ObjectId',
-      'MongoDB ObjectId',
-      's',
-      '1970-01-01T00:00:00.000Z',
-      false,
-    ],
-    [
-      'ffffffffbcf86cd799439011',
-      'objectid',
-      'ObjectId',
-      'MongoDB ObjectId',
-      's',
-      '2106-02-07T06:28:15.000Z',
-      false,
-    ],
-    [
-      '0192fb56-7400-7000-8000-000000000000',
-      'uuid',
-      'UUIDv7',
-      'UUID v7',
-      'ms',
-      '2024-11-05T08:00:00.000Z',
-      true,
-    ],
-    [
-      '0192FB56-7400-7ABC-BFFF-FFFFFFFFFFFF',
-      'uuid',
-      'UUIDv7',
-      'UUID v7',
-      'ms',
-      '2024-11-05T08:00:00.000Z',
-      true,
-    ],
-    [
-      'c232ab00-9414-11ec-b3c8-9f6bdeced846',
-      'uuid',
-      'UUIDv1',
-      'UUID v1',
-      'us',
-      '2022-02-22T19:22:22.000Z',
-      true,
-    ],
-    [
-      '00000000-0000-1000-8000-000000000000',
-      'uuid',
-      'UUIDv1',
-      'UUID v1',
-      'us',
-      '1582-10-15T00:00:00.000Z',
-      false,
-    ],
-    ['01JBXNCX000000000000000000', 'ulid', 'ULID', 'ULID', 'ms', '2024-11-05T08:00:00.000Z', true],
-    ['01jbxncx00zzzzzzzzzzzzzzzz', 'ulid', 'ULID', 'ULID', 'ms', '2024-11-05T08:00:00.000Z', true],
+  // id, short and label of each kind of identifier
+  const OID = ['objectid', 'ObjectId', 'MongoDB ObjectId'] as const;
+  const V7 = ['uuid', 'UUIDv7', 'UUID v7'] as const;
+  const V1 = ['uuid', 'UUIDv1', 'UUID v1'] as const;
+  const ULID = ['ulid', 'ULID', 'ULID'] as const;
+  const cases: [string, readonly [string, string, string], string, string, boolean][] = [
+    // text, kind, precision, instant, confident
+    ['507f1f77bcf86cd799439011', OID, 's', '2012-10-17T21:13:27.000Z', true],
+    ['ObjectId("507f1f77bcf86cd799439011")', OID, 's', '2012-10-17T21:13:27.000Z', true],
+    ["objectid( '507F1F77BCF86CD799439011' )", OID, 's', '2012-10-17T21:13:27.000Z', true],
+    ['OBJECTID(507f1f77bcf86cd799439011)', OID, 's', '2012-10-17T21:13:27.000Z', true],
+    ['00000000bcf86cd799439011', OID, 's', '1970-01-01T00:00:00.000Z', false],
+    ['ffffffffbcf86cd799439011', OID, 's', '2106-02-07T06:28:15.000Z', false],
+    ['0192fb56-7400-7000-8000-000000000000', V7, 'ms', '2024-11-05T08:00:00.000Z', true],
+    ['0192FB56-7400-7ABC-BFFF-FFFFFFFFFFFF', V7, 'ms', '2024-11-05T08:00:00.000Z', true],
+    ['c232ab00-9414-11ec-b3c8-9f6bdeced846', V1, 'us', '2022-02-22T19:22:22.000Z', true],
+    ['00000000-0000-1000-8000-000000000000', V1, 'us', '1582-10-15T00:00:00.000Z', false],
+    ['01JBXNCX000000000000000000', ULID, 'ms', '2024-11-05T08:00:00.000Z', true],
+    ['01jbxncx00zzzzzzzzzzzzzzzz', ULID, 'ms', '2024-11-05T08:00:00.000Z', true],
   ];
-  for (const [text, id, short, label, precision, at, confident] of cases) {
+  for (const [text, [id, short, label], precision, at, confident] of cases) {
     const f = fmtIds(text, OPTS);
     assert.equal(f?.primary, 0, text);
     assert.equal(f?.candidates.length, 1, text);
