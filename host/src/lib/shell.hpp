@@ -49,6 +49,9 @@ class Shell {
 
     virtual bool emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
     virtual bool emit_all(std::string_view event, const Json& payload) = 0;
+    // For a payload whose members keep an order of their own instead of byte order.
+    virtual bool emit_ordered_to(std::string_view label, std::string_view event,
+                                 const OrderedJson& payload) = 0;
 
     // In the system's enumeration order.
     virtual std::vector<Monitor> monitors() = 0;

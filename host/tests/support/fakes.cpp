@@ -179,6 +179,15 @@ bool FakeShell::emit_all(std::string_view event, const Json& payload) {
     return true;
 }
 
+bool FakeShell::emit_ordered_to(std::string_view label, std::string_view event,
+                                const OrderedJson& payload) {
+    std::string text = to_compact_json(payload);
+    std::lock_guard lock(m_mutex);
+    m_emissions.push_back(
+        {std::string(label), std::string(event), Json::parse(text), std::move(text)});
+    return true;
+}
+
 std::vector<Monitor> FakeShell::monitors() {
     std::lock_guard lock(m_mutex);
     return monitor_list;

@@ -24,6 +24,8 @@ struct Emission {
     std::optional<std::string> target;  // nothing: every window
     std::string event;
     Json payload;
+    // The payload's compact text, for emissions whose members keep their own order.
+    std::optional<std::string> ordered_text{};
 };
 
 class FakeShell final : public Shell {
@@ -74,6 +76,8 @@ class FakeShell final : public Shell {
     bool show_on_top_without_activation(std::string_view label) override;
     bool emit_to(std::string_view label, std::string_view event, const Json& payload) override;
     bool emit_all(std::string_view event, const Json& payload) override;
+    bool emit_ordered_to(std::string_view label, std::string_view event,
+                         const OrderedJson& payload) override;
     std::vector<Monitor> monitors() override;
     std::optional<Monitor> primary_monitor() override;
     std::optional<std::filesystem::path> roaming_data_dir() override;
