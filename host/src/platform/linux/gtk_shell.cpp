@@ -55,6 +55,19 @@ std::optional<std::filesystem::path> xdg_dir(const char* dir) {
 
 }  // namespace
 
+void fix_size(GtkWindow* window, int width, int height) {
+    // Equal minimum and maximum sizes keep the user from resizing the window, while the program
+    // still can: GTK sizes a window that is not resizable to its content, and a web view's
+    // content is as large as the view itself.
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    gtk_window_set_geometry_hints(
+        window, nullptr, &hints,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_resize(window, width, height);
+}
+
 void present_now(GtkWindow* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
     guint32 time = GDK_CURRENT_TIME;
@@ -133,9 +146,7 @@ bool GtkShell::set_logical_size(std::string_view label, double w, double h) {
     if (window == nullptr) return false;
     const int width = std::max(1, to_int(w));
     const int height = std::max(1, to_int(h));
-    // The windows are not resizable by the user, so GTK sizes them to their request.
-    gtk_widget_set_size_request(GTK_WIDGET(window), width, height);
-    gtk_window_resize(window, width, height);
+    fix_size(window, width, height);
     return true;
 }
 

@@ -58,6 +58,9 @@ class GtkShell final : public Shell {
     int m_exit_status = 0;
 };
 
+// Sizes the window in logical pixels and keeps the user from resizing it.
+void fix_size(GtkWindow* window, int width, int height);
+
 // Gives the window the keyboard focus with a fresh server timestamp, so that a window manager's
 // focus-stealing prevention treats it as the user's own request.
 void present_now(GtkWindow* window);

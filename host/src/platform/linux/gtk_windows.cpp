@@ -68,7 +68,6 @@ GtkWindow* make_window(const WindowSpec& spec) {
     if (window == nullptr) return nullptr;
     gtk_window_set_title(window, std::string(spec.title).c_str());
     gtk_window_set_role(window, std::string(spec.label).c_str());
-    gtk_window_set_resizable(window, FALSE);
     gtk_window_set_decorated(window, spec.decorated);
     gtk_window_set_keep_above(window, spec.always_on_top);
     gtk_window_set_skip_taskbar_hint(window, !spec.in_taskbar);
@@ -79,7 +78,7 @@ GtkWindow* make_window(const WindowSpec& spec) {
     if (spec.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     if (spec.label == kCardLabel) {
         // Floats beside another application's selection like a tooltip would.
-        gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+        gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLTIP);
     } else if (spec.label == kPopupLabel) {
         gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     }
@@ -90,8 +89,7 @@ GtkWindow* make_window(const WindowSpec& spec) {
         }
         gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
     }
-    gtk_widget_set_size_request(GTK_WIDGET(window), spec.width, spec.height);
-    gtk_window_set_default_size(window, spec.width, spec.height);
+    fix_size(window, spec.width, spec.height);
     return window;
 }
 
