@@ -33,6 +33,9 @@ html, body { margin: 0; background: transparent; overflow: hidden; }
 #wrap:not(.pill) marlowen-pill { display: none; }
 `;
 
+// A date and time with an offset: the date patterns, the zone arithmetic and the formatting all run.
+const WARM_UP_TEXT = '2024-11-05 16:00:00 +01:00';
+
 function readSelection(payload: unknown): Selection | undefined {
   if (!payload || typeof payload !== 'object') return undefined;
   const p = payload as Record<string, unknown>;
@@ -150,6 +153,13 @@ async function start(): Promise<void> {
   });
 
   new ResizeObserver(() => place(false)).observe(wrap);
+
+  // The first selection must come up as fast as any later one: reading a timestamp now, while
+  // the window is hidden and nobody waits, compiles the engine's patterns and builds the home
+  // zone's formatter. A selection that arrived first is left alone.
+  setTimeout(() => {
+    if (!current) card.show(WARM_UP_TEXT);
+  }, 0);
 
   document.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape') return;
