@@ -82,7 +82,18 @@ void X11CaptureSources::take_events() {
 
 bool X11CaptureSources::primary_taken_since(std::uint64_t press_stamp) {
     take_events();
-    return m_primary_taken && not_before(*m_primary_taken, press_stamp);
+    // A busy program may take PRIMARY later than the settle delay allows for; a gesture that
+    // selected nothing only waits a little longer before it ends quietly.
+    const auto deadline = std::chrono::steady_clock::now() + kOwnerWait;
+    while (!(m_primary_taken && not_before(*m_primary_taken, press_stamp))) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count()) + 1);
+        take_events();
+    }
+    return true;
 }
 
 std::optional<XSelectionEvent> X11CaptureSources::convert(Atom selection, Atom target) {

@@ -29,6 +29,8 @@ class X11CaptureSources final : public CaptureSources {
 
     // How long the selection's owner may take to answer.
     static constexpr std::chrono::milliseconds kConversionWait{250};
+    // How long after the settle delay a gesture still waits for PRIMARY to change hands.
+    static constexpr std::chrono::milliseconds kOwnerWait{250};
 
   private:
     void take_events();

@@ -1,0 +1,232 @@
+// Selections made in another program, as a user makes them: a real terminal, a real mouse (XTest
+// through xdotool), the real PRIMARY selection; the card window checked from outside.
+
+import { test, before, after, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Desktop, App, makeHome, sleep, waitFor } from './harness.mjs';
+
+let desktop;
+const homes = [];
+const apps = [];
+const children = [];
+
+before(async () => {
+  desktop = await Desktop.start();
+});
+
+// One instance per display: a test that failed half-way must not leave its program running.
+afterEach(async () => {
+  for (const app of apps) await app.stop();
+});
+
+after(async () => {
+  for (const app of apps) await app.stop();
+  for (const child of children) child.kill('SIGKILL');
+  await desktop?.stop();
+  for (const home of homes) home.remove();
+});
+
+const LINES = ['created 1730793600 ok', 'at 2024-11-05 16:00:00 started', 'hello world'];
+// Far from the terminal, the tray and the card: the bare desktop.
+const BACKGROUND = { x: 1150, y: 250 };
+
+/** The program in a fresh home whose settings file holds `settings` (none when undefined). */
+async function launch(settings) {
+  const home = makeHome();
+  homes.push(home);
+  if (settings !== undefined) {
+    mkdirSync(home.configDir, { recursive: true });
+    writeFileSync(home.settingsFile, JSON.stringify(settings));
+  }
+  const app = await App.launch(desktop, home);
+  apps.push(app);
+  return app;
+}
+
+/** The screen point in the middle of a character cell of a 100 x 24 terminal. */
+async function cell(terminal, row, column) {
+  const t = await desktop.info(terminal);
+  const border = 2; // xterm's internal border
+  const cw = (t.w - 2 * border) / 100;
+  const ch = (t.h - 2 * border) / 24;
+  return {
+    x: Math.round(t.x + border + (column + 0.5) * cw),
+    y: Math.round(t.y + border + (row + 0.5) * ch),
+  };
+}
+
+async function doubleClick({ x, y }) {
+  await desktop.x(
+    'xdotool',
+    'mousemove',
+    `${x}`,
+    `${y}`,
+    'click',
+    '--repeat',
+    '2',
+    '--delay',
+    '80',
+    '1',
+  );
+}
+
+async function click({ x, y }) {
+  await desktop.x('xdotool', 'mousemove', `${x}`, `${y}`, 'click', '1');
+}
+
+async function drag(from, to) {
+  // At a hand's pace: raw button events carry no position, so the watcher asks the server where
+  // the pointer is when it handles each one.
+  const mid = { x: Math.round((from.x + to.x) / 2), y: from.y };
+  const steps = [
+    ['mousemove', from],
+    ['mousedown'],
+    ['mousemove', mid],
+    ['mousemove', to],
+    ['mouseup'],
+  ];
+  const args = steps.flatMap(([verb, p]) => [
+    verb,
+    ...(p ? [`${p.x}`, `${p.y}`] : ['1']),
+    'sleep',
+    '0.04',
+  ]);
+  await desktop.x('xdotool', ...args);
+}
+
+/** The harness's terminal, but run from another executable file (a copy of xterm). */
+async function terminalOf(program, lines) {
+  const title = `selection-${Date.now()}`;
+  const script = lines.map((l) => `printf '%s\\n' '${l}'`).join('; ');
+  const args = ['-T', title, '-geometry', '100x24+20+20', '-fa', 'DejaVu Sans Mono', '-fs', '11'];
+  args.push('-e', 'bash', '-c', `${script}; exec sleep 100000`);
+  children.push(spawn(program, args, { env: desktop.env, stdio: 'ignore' }));
+  const [id] = await waitFor(async () => {
+    const found = await desktop.windowsOf(`^${title}$`);
+    return found.length ? found : undefined;
+  }, 'the terminal');
+  await desktop.activate(id);
+  return id;
+}
+
+/** The card window stays hidden for a while after a gesture. */
+async function staysHidden(app, ms = 1200) {
+  await sleep(ms);
+  assert.equal((await app.info('card')).mapped, false, 'the card window stays hidden');
+}
+
+/** A terminal, and the program after its pages have loaded (the welcome window is up). */
+async function scene(settings) {
+  const app = await launch(settings);
+  await app.waitMapped('welcome');
+  const terminal = await desktop.terminal(LINES);
+  return { app, terminal };
+}
+
+test('a double-click on an epoch shows the pill at the pointer without taking the focus; its click opens the card; a press elsewhere hides it', async () => {
+  const { app, terminal } = await scene();
+  const epoch = await cell(terminal, 0, 12);
+  await doubleClick(epoch);
+
+  const pill = await app.waitMapped('card', true, 3000);
+  assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
+  // Beside the pointer: the pill's left edge 3 px left of it, its bottom edge just above it.
+  assert.ok(Math.abs(pill.x - (epoch.x - 3)) <= 2, `pill x ${pill.x} vs pointer ${epoch.x}`);
+  assert.ok(
+    Math.abs(pill.y + pill.h - (epoch.y - 14)) <= 2,
+    `pill bottom ${pill.y + pill.h} vs ${epoch.y}`,
+  );
+  assert.equal(await desktop.activeWindow(), terminal, 'the terminal keeps the focus');
+
+  await click({
+    x: pill.x + Math.round(pill.w / 2),
+    y: pill.y + Math.round(pill.h / 2),
+  });
+  const card = await waitFor(async () => {
+    const i = await app.info('card');
+    return i.mapped && i.w > 250 && i.h > 150 ? i : undefined;
+  }, 'the card window to grow to the card');
+  assert.ok(card.w > pill.w && card.h > pill.h);
+  assert.equal(await desktop.activeWindow(), terminal, 'the terminal still has the focus');
+
+  await click(BACKGROUND);
+  await app.waitMapped('card', false, 3000);
+  await app.stop();
+});
+
+test('a drag across a date and time shows the pill; a click that selects nothing shows nothing', async () => {
+  const { app, terminal } = await scene();
+  await drag(await cell(terminal, 1, 3), await cell(terminal, 1, 22));
+  await app.waitMapped('card', true, 3000);
+  assert.equal(
+    (await desktop.x('xclip', '-o', '-selection', 'primary')).trim(),
+    '2024-11-05 16:00:00',
+  );
+  await click(BACKGROUND);
+  await app.waitMapped('card', false, 3000);
+
+  // PRIMARY still holds the date, but these gestures select nothing new.
+  await doubleClick(BACKGROUND);
+  await drag({ x: BACKGROUND.x, y: BACKGROUND.y }, { x: BACKGROUND.x + 60, y: BACKGROUND.y + 40 });
+  await staysHidden(app);
+  await app.stop();
+});
+
+test('a double-click on a word that is no timestamp shows nothing', async () => {
+  const { app, terminal } = await scene();
+  await doubleClick(await cell(terminal, 2, 2));
+  await staysHidden(app);
+  await app.stop();
+});
+
+test('Alt+Shift+E with a text in PRIMARY shows the card at once, without the pill', async () => {
+  const { app } = await scene();
+  // xclip stays behind as the owner of PRIMARY until the display ends.
+  await desktop.x('bash', '-c', "printf '1730793600' | xclip -selection primary >/dev/null 2>&1");
+  await waitFor(
+    async () => (await desktop.x('xclip', '-o', '-selection', 'primary')) === '1730793600',
+    'xclip to own PRIMARY',
+  );
+  await desktop.x(
+    'xdotool',
+    'mousemove',
+    `${BACKGROUND.x}`,
+    `${BACKGROUND.y}`,
+    'key',
+    'alt+shift+e',
+  );
+  const card = await waitFor(
+    async () => {
+      const i = await app.info('card');
+      return i.mapped ? i : undefined;
+    },
+    'the card',
+    3000,
+  );
+  assert.ok(card.w > 250 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
+  await app.stop();
+});
+
+test('in a program named chromium a double-click shows nothing unless inBrowsers is on', async () => {
+  const dir = makeHome();
+  homes.push(dir);
+  const browser = join(dir.root, 'chromium');
+  copyFileSync('/usr/bin/xterm', browser);
+
+  for (const inBrowsers of [false, true]) {
+    // Not a first run, so no welcome window tells when the pages are up: give them time.
+    const app = await launch({ inBrowsers });
+    await sleep(2500);
+    const terminal = await terminalOf(browser, LINES);
+    await doubleClick(await cell(terminal, 0, 12));
+    if (inBrowsers) {
+      await app.waitMapped('card', true, 3000);
+    } else {
+      await staysHidden(app);
+    }
+    await app.stop();
+  }
+});
