@@ -1,4 +1,4 @@
-.PHONY: run test bench fmt
+.PHONY: run test bench demo fmt
 
 run:
 	scripts/run
@@ -8,6 +8,9 @@ test:
 
 bench:
 	scripts/bench
+
+demo:
+	scripts/demo
 
 fmt:
 	scripts/fmt

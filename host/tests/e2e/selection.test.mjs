@@ -7,6 +7,7 @@ import { spawn } from 'node:child_process';
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Desktop, App, makeHome, sleep, waitFor } from './harness.mjs';
+import { cell, click, doubleClick, drag } from './pointer.mjs';
 
 let desktop;
 const homes = [];
@@ -46,57 +47,6 @@ async function launch(settings) {
   return app;
 }
 
-/** The screen point in the middle of a character cell of a 100 x 24 terminal. */
-async function cell(terminal, row, column) {
-  const t = await desktop.info(terminal);
-  const border = 2; // xterm's internal border
-  const cw = (t.w - 2 * border) / 100;
-  const ch = (t.h - 2 * border) / 24;
-  return {
-    x: Math.round(t.x + border + (column + 0.5) * cw),
-    y: Math.round(t.y + border + (row + 0.5) * ch),
-  };
-}
-
-async function doubleClick({ x, y }) {
-  await desktop.x(
-    'xdotool',
-    'mousemove',
-    `${x}`,
-    `${y}`,
-    'click',
-    '--repeat',
-    '2',
-    '--delay',
-    '80',
-    '1',
-  );
-}
-
-async function click({ x, y }) {
-  await desktop.x('xdotool', 'mousemove', `${x}`, `${y}`, 'click', '1');
-}
-
-async function drag(from, to) {
-  // At a hand's pace: raw button events carry no position, so the watcher asks the server where
-  // the pointer is when it handles each one.
-  const mid = { x: Math.round((from.x + to.x) / 2), y: from.y };
-  const steps = [
-    ['mousemove', from],
-    ['mousedown'],
-    ['mousemove', mid],
-    ['mousemove', to],
-    ['mouseup'],
-  ];
-  const args = steps.flatMap(([verb, p]) => [
-    verb,
-    ...(p ? [`${p.x}`, `${p.y}`] : ['1']),
-    'sleep',
-    '0.04',
-  ]);
-  await desktop.x('xdotool', ...args);
-}
-
 /** The harness's terminal, but run from another executable file (a copy of xterm). */
 async function terminalOf(program, lines) {
   const title = `selection-${Date.now()}`;
@@ -123,13 +73,15 @@ async function scene(settings) {
   const app = await launch(settings);
   await app.waitMapped('welcome');
   const terminal = await desktop.terminal(LINES);
+  // The terminal's window is up before its shell has printed the lines.
+  await sleep(700);
   return { app, terminal };
 }
 
 test('a double-click on an epoch shows the pill at the pointer without taking the focus; its click opens the card; a press elsewhere hides it', async () => {
   const { app, terminal } = await scene();
-  const epoch = await cell(terminal, 0, 12);
-  await doubleClick(epoch);
+  const epoch = await cell(desktop, terminal, 0, 12);
+  await doubleClick(desktop, epoch);
 
   const pill = await app.waitMapped('card', true, 3000);
   assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
@@ -141,7 +93,7 @@ test('a double-click on an epoch shows the pill at the pointer without taking th
   );
   assert.equal(await desktop.activeWindow(), terminal, 'the terminal keeps the focus');
 
-  await click({
+  await click(desktop, {
     x: pill.x + Math.round(pill.w / 2),
     y: pill.y + Math.round(pill.h / 2),
   });
@@ -152,32 +104,36 @@ test('a double-click on an epoch shows the pill at the pointer without taking th
   assert.ok(card.w > pill.w && card.h > pill.h);
   assert.equal(await desktop.activeWindow(), terminal, 'the terminal still has the focus');
 
-  await click(BACKGROUND);
+  await click(desktop, BACKGROUND);
   await app.waitMapped('card', false, 3000);
   await app.stop();
 });
 
 test('a drag across a date and time shows the pill; a click that selects nothing shows nothing', async () => {
   const { app, terminal } = await scene();
-  await drag(await cell(terminal, 1, 3), await cell(terminal, 1, 22));
+  await drag(desktop, await cell(desktop, terminal, 1, 3), await cell(desktop, terminal, 1, 22));
   await app.waitMapped('card', true, 3000);
   assert.equal(
     (await desktop.x('xclip', '-o', '-selection', 'primary')).trim(),
     '2024-11-05 16:00:00',
   );
-  await click(BACKGROUND);
+  await click(desktop, BACKGROUND);
   await app.waitMapped('card', false, 3000);
 
   // PRIMARY still holds the date, but these gestures select nothing new.
-  await doubleClick(BACKGROUND);
-  await drag({ x: BACKGROUND.x, y: BACKGROUND.y }, { x: BACKGROUND.x + 60, y: BACKGROUND.y + 40 });
+  await doubleClick(desktop, BACKGROUND);
+  await drag(
+    desktop,
+    { x: BACKGROUND.x, y: BACKGROUND.y },
+    { x: BACKGROUND.x + 60, y: BACKGROUND.y + 40 },
+  );
   await staysHidden(app);
   await app.stop();
 });
 
 test('a double-click on a word that is no timestamp shows nothing', async () => {
   const { app, terminal } = await scene();
-  await doubleClick(await cell(terminal, 2, 2));
+  await doubleClick(desktop, await cell(desktop, terminal, 2, 2));
   await staysHidden(app);
   await app.stop();
 });
@@ -221,7 +177,7 @@ test('in a program named chromium a double-click shows nothing unless inBrowsers
     const app = await launch({ inBrowsers });
     await sleep(2500);
     const terminal = await terminalOf(browser, LINES);
-    await doubleClick(await cell(terminal, 0, 12));
+    await doubleClick(desktop, await cell(desktop, terminal, 0, 12));
     if (inBrowsers) {
       await app.waitMapped('card', true, 3000);
     } else {

@@ -33,8 +33,9 @@ html, body { margin: 0; background: transparent; overflow: hidden; }
 #wrap:not(.pill) marlowen-pill { display: none; }
 `;
 
-// A date and time with an offset: the date patterns, the zone arithmetic and the formatting all run.
-const WARM_UP_TEXT = '2024-11-05 16:00:00 +01:00';
+// An epoch and a date with an offset: the number and date patterns, the zone arithmetic and the
+// formatting all run once.
+const WARM_UP_TEXTS = ['1730793600', '2024-11-05 16:00:00 +01:00'];
 
 function readSelection(payload: unknown): Selection | undefined {
   if (!payload || typeof payload !== 'object') return undefined;
@@ -154,11 +155,19 @@ async function start(): Promise<void> {
 
   new ResizeObserver(() => place(false)).observe(wrap);
 
-  // The first selection must come up as fast as any later one: reading a timestamp now, while
+  // The first selection must come up as fast as any later one: reading timestamps now, while
   // the window is hidden and nobody waits, compiles the engine's patterns and builds the home
   // zone's formatter. A selection that arrived first is left alone.
   setTimeout(() => {
-    if (!current) card.show(WARM_UP_TEXT);
+    if (current) return;
+    for (const text of WARM_UP_TEXTS) {
+      const r = card.show(text);
+      if (r) isConfident(r);
+    }
+    // The pill is laid out once too; the window stays hidden throughout.
+    wrap.classList.add('pill');
+    wrap.getBoundingClientRect();
+    wrap.classList.remove('pill');
   }, 0);
 
   document.addEventListener('keydown', (e) => {
