@@ -46,7 +46,10 @@ export function withTimeout(promise, ms, what) {
 }
 
 function startProcess(cmd, args, env, options = {}) {
-  const child = spawn(cmd, args, { env, stdio: options.stdio ?? ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(cmd, args, {
+    env,
+    stdio: options.stdio ?? ['ignore', 'ignore', 'pipe'],
+  });
   let stderr = '';
   child.stderr?.on('data', (d) => {
     if (stderr.length < 20000) stderr += d;
@@ -100,13 +103,25 @@ export class Desktop {
 
     this.#children.push(startProcess('xfwm4', ['--compositor=on'], this.env));
     await waitFor(
-      async () => (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'),
+      async () =>
+        (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'),
       'the window manager',
     );
     this.#children.push(
       startProcess(
         'trayer',
-        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel', '--width', '120', '--height', '28'],
+        [
+          '--edge',
+          'bottom',
+          '--align',
+          'right',
+          '--widthtype',
+          'pixel',
+          '--width',
+          '120',
+          '--height',
+          '28',
+        ],
         this.env,
       ),
     );
@@ -134,7 +149,20 @@ export class Desktop {
     const script = lines.map((l) => `printf '%s\\n' '${l.replaceAll("'", "'\\''")}'`).join('; ');
     const child = startProcess(
       'xterm',
-      ['-T', title, '-geometry', '100x24+20+20', '-fa', 'DejaVu Sans Mono', '-fs', '11', '-e', 'bash', '-c', `${script}; exec sleep 100000`],
+      [
+        '-T',
+        title,
+        '-geometry',
+        '100x24+20+20',
+        '-fa',
+        'DejaVu Sans Mono',
+        '-fs',
+        '11',
+        '-e',
+        'bash',
+        '-c',
+        `${script}; exec sleep 100000`,
+      ],
       this.env,
     );
     this.#children.push(child);
@@ -243,7 +271,9 @@ export class App {
     for (const id of ids) {
       const pid = await this.desktop.prop(id, '_NET_WM_PID');
       if (!pid.includes(`= ${this.process.pid}`)) continue;
-      const role = /WM_WINDOW_ROLE\(STRING\) = "(\w+)"/.exec(await this.desktop.prop(id, 'WM_WINDOW_ROLE'));
+      const role = /WM_WINDOW_ROLE\(STRING\) = "(\w+)"/.exec(
+        await this.desktop.prop(id, 'WM_WINDOW_ROLE'),
+      );
       if (role) found[role[1]] = id;
     }
     return found.card && found.popup && found.welcome ? found : undefined;
@@ -260,10 +290,14 @@ export class App {
   }
 
   async waitMapped(role, mapped = true, ms = 10000) {
-    return waitFor(async () => {
-      const i = await this.info(role);
-      return i.mapped === mapped ? i : undefined;
-    }, `${role} to be ${mapped ? 'mapped' : 'hidden'}`, ms);
+    return waitFor(
+      async () => {
+        const i = await this.info(role);
+        return i.mapped === mapped ? i : undefined;
+      },
+      `${role} to be ${mapped ? 'mapped' : 'hidden'}`,
+      ms,
+    );
   }
 
   async isFocused(role) {
