@@ -1,7 +1,7 @@
 // Places checked date fields on the time line: with the offset the text stated, or on the
 // clock of a zone, saying what was assumed when the zone skipped or repeated that time.
 import { formatOffset, offsetSeconds, utcMs, wallToEpochMs } from '../zone.ts';
-import { inRange } from '../number.ts';
+import { inRange } from '../range.ts';
 import { NS_PER_MS } from '../constants.ts';
 import type { Candidate, CandidateId, CandidateZone, ResolvedOptions } from '../types.ts';
 import type { ZoneTail } from '../zone-tail.ts';
