@@ -23,6 +23,7 @@ export function dateCandidate(
 ): Candidate | undefined {
   if (!fields) return undefined;
   const notes = [...fields.notes, ...tail.notes];
+  if (tail.conflict !== undefined) notes.push(tail.conflict);
   let ms: number;
   let zone: CandidateZone;
   if (tail.offsetSec !== undefined) {
@@ -75,6 +76,6 @@ export function dateCandidate(
     zone,
     precision: fields.precision,
     notes,
-    confident: fields.year >= 1000 && fields.year <= 9999,
+    confident: tail.conflict === undefined && fields.year >= 1000 && fields.year <= 9999,
   };
 }
