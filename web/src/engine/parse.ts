@@ -9,7 +9,7 @@ import type {
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { FORMATS } from './formats.ts';
+import { READERS } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
 
 /** Longest text the recognisers read whole. */
@@ -49,7 +49,7 @@ export function resolveOptions(options?: unknown): ResolvedOptions {
 
 export function parseWhole(text: string, opts: ResolvedOptions): Fragment | undefined {
   const t = fromChinese(text);
-  for (const recognise of FORMATS) {
+  for (const recognise of READERS) {
     const f = recognise(t, opts);
     if (!f || f.candidates.length === 0) continue;
     if (t !== text && CHINESE_MARKS.test(text)) {

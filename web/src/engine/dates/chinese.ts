@@ -1,6 +1,7 @@
 // Rewrites Chinese dates and times (年月日, 下午4点, 星期二) into the year-first layout, so
 // that the ordinary readers take them. Text without any of the marker characters is untouched.
 import { daysInMonth } from '../zone.ts';
+import { nextDate } from './fields.ts';
 
 const MARKERS = /[年月日号时點点分秒午晨晚礼周星]/;
 const DATE = /(\d{4})\s*年\s*(\d{1,2})\s*月\s*(\d{1,2})\s*[日号]?/;
@@ -19,11 +20,9 @@ const two = (s: string) => s.padStart(2, '0');
 /** The date written after the one in the text (left alone when it is no date at all). */
 function nextDay(t: string): string {
   return t.replace(ISO_DATE, (whole, y: string, mo: string, d: string) => {
-    let [year, month, day] = [Number(y), Number(mo), Number(d)];
+    const [year, month, day] = [Number(y), Number(mo), Number(d)];
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return whole;
-    if (++day > daysInMonth(year, month)) [day, month] = [1, month + 1];
-    if (month > 12) [month, year] = [1, year + 1];
-    return `${year}-${month}-${day}`;
+    return nextDate(year, month, day).join('-');
   });
 }
 
