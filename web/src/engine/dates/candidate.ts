@@ -43,6 +43,10 @@ export function dateCandidate(
     if (tail.iana !== undefined && Number.isFinite(ms) && offsetSeconds(ms, tail.iana) !== offset) {
       notes.push(`Offset ${formatOffset(offset)} doesn't match ${tail.iana} — used the offset`);
     }
+  } else if (opts.probe) {
+    const f = fields;
+    ms = utcMs(f.year, f.month, f.day, f.hour, f.minute, f.second, f.ms);
+    zone = { kind: 'assumed', id: tail.iana ?? opts.zone };
   } else {
     const id = tail.iana ?? opts.zone;
     const placed = wallToEpochMs(
