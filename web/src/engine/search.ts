@@ -22,7 +22,7 @@ const DATE_TIMES = [
   // ISO 8601 basic
   '\\d{8}t\\d{4}(?:\\d{2})?(?:[.,]\\d+)?',
   // yyyyMMdd-H:m:s:SSS
-  '\\d{8}-\\d{1,2}:\\d{1,2}:\\d{1,2}(?::\\d{1,3})?(?!\\d)',
+  '\\d{8}-\\d{1,2}:\\d{1,2}:\\d{1,2}(?::\\d{1,3})?(?!:?\\d)',
   // YYYYMMDDHHmmss
   '\\d{14}(?![\\w.])',
   // Unix date; a two-digit year is taken too, so that such a text is refused whole rather
@@ -52,11 +52,11 @@ const DATE_TIMES = [
 
 /** An epoch number of 10, 13, 16 or 19 digits, with its sign when one stands before it. */
 const EPOCH =
-  '(?:(?<![\\w.])[+\\-\u2212](?=\\d))?(?<![\\w.])\\d{10}(?:\\d{3}){0,3}(?:\\.\\d{1,9})?(?![\\w.])';
+  '(?:(?<![\\w.])[+\\-\u2212](?=\\d))?(?<![\\w.]|[a-z_][+\\-\u2212])\\d{10}(?:\\d{3}){0,3}(?:\\.\\d{1,9})?(?![\\w.])';
 
 // Group 1 marks an epoch; everything else is a date and time, maybe after "UTC:".
 export const SEARCH = new RegExp(
-  `(${EPOCH})|(?<!\\w)(?:(?:utc|gmt)\\s*:\\s*)?(?:${DATE_TIMES.join('|')})`,
+  `(${EPOCH})|(?<!\\w)(?:(?:utc|gmt)\\s*:\\s*)?(?:${DATE_TIMES.join('|')})(?![.:,]?\\d)`,
   'gi',
 );
 
