@@ -248,7 +248,7 @@ test('digits glued to an identifier are never an epoch', () => {
     ['at (1730793600) ok', '1730793600'],
     ['range 2024-11-05-1730793600 x', '1730793600'],
     ['at -1730793600 ok', '-1730793600'],
-  ]) {
+  ] as const) {
     assert.equal(read(text, 'UTC')?.found, found, text);
   }
   assert.equal(gluedToIdentifier('x blk_-2285729896739318683', 6, 26), true);
@@ -288,8 +288,8 @@ test('two zone designators that disagree are not trusted, inside a line or whole
     ['at 2024-11-05T08:00:00Z+05:00 x', '2024-11-05T03:00:00.000Z', 'UTC and +05:00 — used +05:00'],
     ['2024-11-05T08:00:00Z+05:00', '2024-11-05T03:00:00.000Z', 'UTC and +05:00 — used +05:00'],
     ['at 2024-11-05 08:00 PST EST x', '2024-11-05T13:00:00.000Z', 'PST and EST — used EST'],
-  ]) {
-    const c = primaryOf(read(text!));
+  ] as const) {
+    const c = primaryOf(read(text));
     assert.equal(iso(c), at, text);
     assert.equal(c?.confident, false, text);
     assert.equal(c?.notes.at(-1), `The text gives two zones, ${note}`, text);
