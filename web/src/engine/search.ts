@@ -52,7 +52,7 @@ const DATE_TIMES = [
 
 /** An epoch number of 10, 13, 16 or 19 digits, with its sign when one stands before it. */
 const EPOCH =
-  '(?:(?<![\\w.])[+\\-\u2212](?=\\d))?(?<![\\w.]|[a-z_][+\\-\u2212])\\d{10}(?:\\d{3}){0,3}(?:\\.\\d{1,9})?(?![\\w.])';
+  '(?:(?<![\\w.])[+\\-\u2212](?=\\d))?(?<![\\w.]|[a-z_]-)\\d{10}(?:\\d{3}){0,3}(?:\\.\\d{1,9})?(?![\\w.])';
 
 // Group 1 marks an epoch; everything else is a date and time, maybe after "UTC:".
 export const SEARCH = new RegExp(
@@ -97,9 +97,14 @@ function tailTokens(text: string, at: number): { text: string; end: number }[] {
 // Words of the shape of a zone abbreviation that logs write after a time for other reasons.
 const NOT_ZONES = new Set(['GET', 'PUT', 'POST', 'SET', 'EXIT', 'INIT', 'WAIT', 'HALT', 'TEST']);
 
+// A path such as app/views.py is no zone name; one that begins with a zone area may be a
+// misspelt one.
+const ZONE_AREA =
+  /^\[?!?(?:africa|america|antarctica|arctic|asia|atlantic|australia|europe|indian|pacific|etc|us|canada|brazil|mexico|chile)\//i;
+
 /** True when the token is written like a zone designator, whether or not it is one. */
 function looksLikeZone(token: string): boolean {
-  if (/^[+\-\u2212]\d/.test(token) || token.includes('/') || token === '北京时间') return true;
+  if (/^[+\-\u2212]\d/.test(token) || ZONE_AREA.test(token) || token === '北京时间') return true;
   if (/^(?:utc|gmt|ut)[\s+\-\u2212]/i.test(token)) return true;
   return /^[A-Z]{2,4}T$/.test(token) && !NOT_ZONES.has(token);
 }
@@ -117,14 +122,14 @@ const HEX_CHAIN = /[0-9a-f-]/i;
 
 /**
  * True when the digits at [start, end) belong to an identifier rather than stand alone:
- * after a letter or underscore and a hyphen or sign ("blk_-2285729896739318683"), or inside a
+ * after a letter or underscore and a hyphen ("blk_-2285729896739318683"), or inside a
  * chain of hex groups joined by hyphens (a UUID or hex id).
  */
 export function gluedToIdentifier(text: string, start: number, end: number): boolean {
   let at = start;
   if ('+-\u2212'.includes(text[at] ?? '')) at++;
   const before = text[at - 1] ?? '';
-  if ('+-\u2212'.includes(before) && /[a-z_]/i.test(text[at - 2] ?? '')) return true;
+  if (before === '-' && /[a-z_]/i.test(text[at - 2] ?? '')) return true;
   let from = at;
   while (from > 0 && HEX_CHAIN.test(text[from - 1]!)) from--;
   let to = end;

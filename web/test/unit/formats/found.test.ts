@@ -261,7 +261,7 @@ test('zone text after a found date that was not understood is said so, never tru
     ['2024-11-05T08:00:00 +05:75 hello', '+05:75', '2024-11-05T00:00:00.000Z'],
     ['2024-11-05 08:00 UTC+99 x', '+99', '2024-11-05T08:00:00.000Z'],
     ['2024-11-05 08:00 XYZT x', 'XYZT', '2024-11-05T00:00:00.000Z'],
-    ['at Nov 5 08:00:00 Mars/Base x', 'Mars/Base', '2024-11-05T00:00:00.000Z'],
+    ['at Nov 5 08:00:00 [Europe/Pariss] x', '[Europe/Pariss]', '2024-11-05T00:00:00.000Z'],
   ];
   for (const [text, zone, at] of cases) {
     const c = primaryOf(read(text));
@@ -275,6 +275,9 @@ test('zone text after a found date that was not understood is said so, never tru
     'x 2024-11-05 08:00:00 GET /x',
     'x 2024-11-05 08:00:00 [main] y',
     'x 2024-11-05 08:00:00 (pid 7) y',
+    'x 2024-11-05 08:00:00,123 app/views.py:42 y',
+    'x 2024-11-05 08:00:00 [a/b] y',
+    'x 2024-11-05 08:00:00 - 5 items',
     '2024-11-05 13:00 pm',
   ]) {
     const c = primaryOf(read(text));
