@@ -1,6 +1,7 @@
 // The parse driver: clean the text, try every recogniser on the whole of it, and failing that look
 // for a timestamp inside it.
 import type {
+  Candidate,
   FoundFragment,
   Fragment,
   ParseOptions,
@@ -92,6 +93,20 @@ function distinct(hits: Hit[]): number {
   return n;
 }
 
+/**
+ * A date found in a line and followed by zone text that it did not take was read on the wrong
+ * clock, or on a guessed one: it is not trusted, and says why.
+ */
+function flagUnreadZone(text: string, end: number, readings: Candidate[]): void {
+  const dates = readings.filter((c) => c.zone !== undefined);
+  const unread = dates.length > 0 ? unreadZone(text, end) : undefined;
+  if (unread === undefined) return;
+  for (const c of dates) {
+    c.confident = false;
+    c.notes.push(`The zone "${unread}" wasn't understood — read without it`);
+  }
+}
+
 export function extract(text: string, opts: ResolvedOptions): FoundFragment | undefined {
   // Both searches ask about the same stretches of text, and a log repeats itself: each
   // distinct text is read once.
@@ -114,13 +129,7 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
   if (!f) return undefined;
   const candidates = f.candidates;
 
-  const unread = candidates[f.primary]?.zone ? unreadZone(text, chosen.end) : undefined;
-  if (unread !== undefined) {
-    for (const c of candidates) {
-      c.confident = false;
-      c.notes.push(`The zone "${unread}" wasn't understood — read without it`);
-    }
-  }
+  flagUnreadZone(text, chosen.end, candidates);
   // The other timestamps of the line follow as readings of their own, named by their text.
   const others = all.filter((h) => h.confident && (h.end <= chosen.start || h.start >= chosen.end));
   for (const h of others.slice(0, FURTHER_MAX)) {
@@ -128,6 +137,7 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
     const c = g?.candidates[g.primary];
     if (!c) continue;
     c.detail = h.found;
+    flagUnreadZone(text, h.end, [c]);
     candidates.push(c);
   }
   if (text.length > CONFIDENT_FOUND_MAX) {

@@ -269,6 +269,12 @@ test('zone text after a found date that was not understood is said so, never tru
     assert.equal(c?.confident, false, text);
     assert.equal(c?.notes.at(-1), `The zone "${zone}" wasn't understood — read without it`, text);
   }
+  // further readings of the line are judged the same way
+  const further = read('at 1730793600, then 2024-11-05 08:00 Europe/Pariss', 'UTC');
+  assert.deepEqual(
+    [further?.candidates.at(-1)?.detail, further?.candidates.at(-1)?.confident],
+    ['2024-11-05 08:00', false],
+  );
   // words that only look like zone text do not count
   for (const text of [
     'a 2024-11-05 08:00:00 INFO hello',
