@@ -108,6 +108,7 @@ function flagUnreadZone(text: string, end: number, readings: Candidate[]): void 
 }
 
 export function extract(text: string, opts: ResolvedOptions): FoundFragment | undefined {
+  if (!/\d/.test(text)) return undefined; // every timestamp either search finds has digits
   // Both searches ask about the same stretches of text, and a log repeats itself: each
   // distinct text is read once.
   const seen = new Map<string, Fragment | undefined>();
