@@ -95,7 +95,10 @@ function tailTokens(text: string, at: number): { text: string; end: number }[] {
 }
 
 // Words of the shape of a zone abbreviation that logs write after a time for other reasons.
-const NOT_ZONES = new Set(['GET', 'PUT', 'POST', 'SET', 'EXIT', 'INIT', 'WAIT', 'HALT', 'TEST']);
+const NOT_ZONES = new Set([
+  ...['ABORT', 'ALERT', 'EDIT', 'EVENT', 'EXIT', 'GET', 'HALT', 'HOST', 'INIT', 'LAST'],
+  ...['LIST', 'NEXT', 'POST', 'PUT', 'RESET', 'SET', 'START', 'TEST', 'TEXT', 'WAIT'],
+]);
 
 // A path such as app/views.py is no zone name; one that begins with a zone area may be a
 // misspelt one.

@@ -279,6 +279,7 @@ test('zone text after a found date that was not understood is said so, never tru
   for (const text of [
     'a 2024-11-05 08:00:00 INFO hello',
     'x 2024-11-05 08:00:00 GET /x',
+    'x 2024-11-05 08:00:00 ALERT disk full',
     'x 2024-11-05 08:00:00 [main] y',
     'x 2024-11-05 08:00:00 (pid 7) y',
     'x 2024-11-05 08:00:00,123 app/views.py:42 y',
