@@ -9,6 +9,8 @@ import { parseZoneTail } from './zone-tail.ts';
 const TIME = '\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?(?:\\s*[ap]\\.?m\\.?(?![a-z]))?';
 /** What may stand right before a short numeric layout without making it part of a longer one. */
 const FREE = '(?<![\\w.\\-/:+])';
+const CHINESE_TIME =
+  '(?:(?:凌晨|早上|上午|中午|下午|傍晚|晚上)\\s*)?(?:\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?|\\d{1,2}\\s*[时點点](?:\\s*(?:\\d{1,2}\\s*分|半))?(?:\\s*\\d{1,2}\\s*秒)?)';
 const WEEKDAY_BEFORE = '(?<!(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*\\.?,?\\s+)';
 
 // Each alternative takes one layout's date and time, without its zone. Where two could start at
@@ -48,6 +50,8 @@ const DATE_TIMES = [
   `${FREE}\\d{2}\\.\\d{2}\\s+\\d{2}:\\d{2}:\\d{2}`,
   // klog
   '[IWEF]\\d{4}\\s+\\d{2}:\\d{2}:\\d{2}(?:\\.\\d{1,9})?',
+  // Chinese: 2024年11月5日 (星期二) (下午) 4点30分 or 16:30
+  `\\d{4}\\s*年\\s*\\d{1,2}\\s*月\\s*\\d{1,2}\\s*[日号]?\\s*(?:(?:星期|周|礼拜)[一二三四五六日天]\\s*)?${CHINESE_TIME}`,
 ];
 
 /** An epoch number of 10, 13, 16 or 19 digits, with its sign when one stands before it. */

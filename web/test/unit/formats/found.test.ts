@@ -126,6 +126,20 @@ const LINES: [string, string, string, string, boolean][] = [
     'YYYYMMDDHHmmss',
     true,
   ],
+  [
+    '服务于2024年11月5日 16:00启动',
+    '2024年11月5日 16:00',
+    '2024-11-05T16:00:00.000Z',
+    'Chinese date',
+    true,
+  ],
+  [
+    '会议 2024年11月5日星期二 下午4点半 北京时间 开始',
+    '2024年11月5日星期二 下午4点半 北京时间',
+    '2024-11-05T08:30:00.000Z',
+    'Chinese date',
+    true,
+  ],
   // read with all of their text
   [
     'Deployed at 2024-11-05 08:00:00 UTC+8 to prod',
@@ -223,6 +237,7 @@ test('a date and time that does not read is passed over whole, never read in par
     'at Tue Nov 5 08:00:00 UTC 24 x',
     'at Tue Nov 5 08:00:00 XYZ 2024 x',
     'at 2024-11-05 x',
+    '日期 2024年11月5日 无时间',
     'on 5 Nov 2024 [Mars/Olympus] x',
     'at 03-17 16:13:38.811.5 x',
   ]) {
