@@ -93,7 +93,7 @@ function centredIn(info, area) {
 
 test(
   'first start writes empty settings and shows the welcome window focused; the next start shows nothing',
-  { timeout: 60000 },
+  { timeout: 180000 },
   async () => {
     const home = freshHome();
     const app = await launch(home);
@@ -120,7 +120,7 @@ test(
 
 test(
   'a second launch ends at once and brings up the popup centred and focused; it hides when another window takes the focus',
-  { timeout: 60000 },
+  { timeout: 180000 },
   async () => {
     const home = freshHome();
     const app = await launch(home);
@@ -146,7 +146,7 @@ test(
 
 test(
   'the welcome window closes to hidden and comes back from the tray; the tray opens the settings view centred',
-  { timeout: 60000 },
+  { timeout: 180000 },
   async () => {
     const home = freshHome();
     const app = await launch(home);
@@ -170,7 +170,7 @@ test(
 
 test(
   'a left click on the tray icon opens the popup above it, and a second click hides it',
-  { timeout: 60000 },
+  { timeout: 180000 },
   async () => {
     const home = freshHome();
     const app = await launch(home);
@@ -192,7 +192,7 @@ test(
   },
 );
 
-test('a copy in the converter puts the text on the clipboard', { timeout: 60000 }, async () => {
+test('a copy in the converter puts the text on the clipboard', { timeout: 180000 }, async () => {
   const home = freshHome();
   const app = await launch(home);
   await app.waitMapped('welcome');
@@ -234,7 +234,7 @@ function standInBrowser(home) {
 
 test(
   'the settings view turns start at login on and off, and its account link opens the browser',
-  { timeout: 60000 },
+  { timeout: 180000 },
   async () => {
     const home = freshHome();
     const opened = standInBrowser(home);

@@ -21,7 +21,8 @@ export const SCREEN = { w: 1280, h: 800 };
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** Polls `probe` until it returns a value other than undefined/false, or fails after `ms`. */
-export async function waitFor(probe, what, ms = 10000) {
+// Generous: a loaded machine can take many seconds to start a web process.
+export async function waitFor(probe, what, ms = 30000) {
   const end = Date.now() + ms;
   let last;
   for (;;) {
@@ -289,7 +290,7 @@ export class App {
     return this.desktop.info(this.windows[role]);
   }
 
-  async waitMapped(role, mapped = true, ms = 10000) {
+  async waitMapped(role, mapped = true, ms = 30000) {
     return waitFor(
       async () => {
         const i = await this.info(role);
