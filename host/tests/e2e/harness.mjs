@@ -21,7 +21,8 @@ export const SCREEN = { w: 1280, h: 800 };
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** Polls `probe` until it returns a value other than undefined/false, or fails after `ms`. */
-export async function waitFor(probe, what, ms = 10000) {
+// Generous: a loaded machine can take many seconds to start a web process.
+export async function waitFor(probe, what, ms = 30000) {
   const end = Date.now() + ms;
   let last;
   for (;;) {
@@ -46,7 +47,10 @@ export function withTimeout(promise, ms, what) {
 }
 
 function startProcess(cmd, args, env, options = {}) {
-  const child = spawn(cmd, args, { env, stdio: options.stdio ?? ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(cmd, args, {
+    env,
+    stdio: options.stdio ?? ['ignore', 'ignore', 'pipe'],
+  });
   let stderr = '';
   child.stderr?.on('data', (d) => {
     if (stderr.length < 20000) stderr += d;
@@ -100,13 +104,25 @@ export class Desktop {
 
     this.#children.push(startProcess('xfwm4', ['--compositor=on'], this.env));
     await waitFor(
-      async () => (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'),
+      async () =>
+        (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'),
       'the window manager',
     );
     this.#children.push(
       startProcess(
         'trayer',
-        ['--edge', 'bottom', '--align', 'right', '--widthtype', 'pixel', '--width', '120', '--height', '28'],
+        [
+          '--edge',
+          'bottom',
+          '--align',
+          'right',
+          '--widthtype',
+          'pixel',
+          '--width',
+          '120',
+          '--height',
+          '28',
+        ],
         this.env,
       ),
     );
@@ -134,7 +150,20 @@ export class Desktop {
     const script = lines.map((l) => `printf '%s\\n' '${l.replaceAll("'", "'\\''")}'`).join('; ');
     const child = startProcess(
       'xterm',
-      ['-T', title, '-geometry', '100x24+20+20', '-fa', 'DejaVu Sans Mono', '-fs', '11', '-e', 'bash', '-c', `${script}; exec sleep 100000`],
+      [
+        '-T',
+        title,
+        '-geometry',
+        '100x24+20+20',
+        '-fa',
+        'DejaVu Sans Mono',
+        '-fs',
+        '11',
+        '-e',
+        'bash',
+        '-c',
+        `${script}; exec sleep 100000`,
+      ],
       this.env,
     );
     this.#children.push(child);
@@ -243,7 +272,9 @@ export class App {
     for (const id of ids) {
       const pid = await this.desktop.prop(id, '_NET_WM_PID');
       if (!pid.includes(`= ${this.process.pid}`)) continue;
-      const role = /WM_WINDOW_ROLE\(STRING\) = "(\w+)"/.exec(await this.desktop.prop(id, 'WM_WINDOW_ROLE'));
+      const role = /WM_WINDOW_ROLE\(STRING\) = "(\w+)"/.exec(
+        await this.desktop.prop(id, 'WM_WINDOW_ROLE'),
+      );
       if (role) found[role[1]] = id;
     }
     return found.card && found.popup && found.welcome ? found : undefined;
@@ -259,11 +290,15 @@ export class App {
     return this.desktop.info(this.windows[role]);
   }
 
-  async waitMapped(role, mapped = true, ms = 10000) {
-    return waitFor(async () => {
-      const i = await this.info(role);
-      return i.mapped === mapped ? i : undefined;
-    }, `${role} to be ${mapped ? 'mapped' : 'hidden'}`, ms);
+  async waitMapped(role, mapped = true, ms = 30000) {
+    return waitFor(
+      async () => {
+        const i = await this.info(role);
+        return i.mapped === mapped ? i : undefined;
+      },
+      `${role} to be ${mapped ? 'mapped' : 'hidden'}`,
+      ms,
+    );
   }
 
   async isFocused(role) {

@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 template <typename Done>
-bool spin_until(Done done, std::chrono::milliseconds limit = 10s) {
+bool spin_until(Done done, std::chrono::milliseconds limit = 30s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -29,7 +29,7 @@ std::string program_started_by(const std::string& entry) {
     gint argc = 0;
     gchar** argv = nullptr;
     if (!g_shell_parse_argv(expanded.c_str(), &argc, &argv, nullptr)) return "<unparsable>";
-    std::string program = argc == 1 ? argv[0] : "<" + std::to_string(argc) + " arguments>";
+    std::string program = argc == 1 ? std::string(argv[0]) : std::string("<several arguments>");
     g_strfreev(argv);
     return program;
 }
