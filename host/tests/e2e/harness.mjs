@@ -144,12 +144,13 @@ export class Desktop {
     }
   }
 
-  /** A terminal holding `lines`, focused. Resolves with its window id. */
-  async terminal(lines = []) {
+  /** A terminal holding `lines`, focused; `program` may be a copy of xterm under another name.
+   * Resolves with its window id. */
+  async terminal(lines = [], program = 'xterm') {
     const title = `term-${Date.now()}`;
     const script = lines.map((l) => `printf '%s\\n' '${l.replaceAll("'", "'\\''")}'`).join('; ');
     const child = startProcess(
-      'xterm',
+      program,
       [
         '-T',
         title,

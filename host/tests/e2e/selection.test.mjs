@@ -3,7 +3,6 @@
 
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Desktop, App, makeHome, sleep, waitFor } from './harness.mjs';
@@ -12,7 +11,6 @@ import { cell, click, doubleClick, drag } from './pointer.mjs';
 let desktop;
 const homes = [];
 const apps = [];
-const children = [];
 
 before(async () => {
   desktop = await Desktop.start();
@@ -25,7 +23,6 @@ afterEach(async () => {
 
 after(async () => {
   for (const app of apps) await app.stop();
-  for (const child of children) child.kill('SIGKILL');
   await desktop?.stop();
   for (const home of homes) home.remove();
 });
@@ -45,21 +42,6 @@ async function launch(settings) {
   const app = await App.launch(desktop, home);
   apps.push(app);
   return app;
-}
-
-/** The harness's terminal, but run from another executable file (a copy of xterm). */
-async function terminalOf(program, lines) {
-  const title = `selection-${Date.now()}`;
-  const script = lines.map((l) => `printf '%s\\n' '${l}'`).join('; ');
-  const args = ['-T', title, '-geometry', '100x24+20+20', '-fa', 'DejaVu Sans Mono', '-fs', '11'];
-  args.push('-e', 'bash', '-c', `${script}; exec sleep 100000`);
-  children.push(spawn(program, args, { env: desktop.env, stdio: 'ignore' }));
-  const [id] = await waitFor(async () => {
-    const found = await desktop.windowsOf(`^${title}$`);
-    return found.length ? found : undefined;
-  }, 'the terminal');
-  await desktop.activate(id);
-  return id;
 }
 
 /** The card window stays hidden for a while after a gesture. */
@@ -176,7 +158,7 @@ test('in a program named chromium a double-click shows nothing unless inBrowsers
     // Not a first run, so no welcome window tells when the pages are up: give them time.
     const app = await launch({ inBrowsers });
     await sleep(2500);
-    const terminal = await terminalOf(browser, LINES);
+    const terminal = await desktop.terminal(LINES, browser);
     await doubleClick(desktop, await cell(desktop, terminal, 0, 12));
     if (inBrowsers) {
       await app.waitMapped('card', true, 3000);
