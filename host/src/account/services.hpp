@@ -51,7 +51,8 @@ class RandomSource {
 class Sha256 {
   public:
     virtual ~Sha256() = default;
-    virtual std::array<std::uint8_t, 32> digest(std::string_view bytes) = 0;
+    // Nothing when the library failed.
+    virtual std::optional<std::array<std::uint8_t, 32>> digest(std::string_view bytes) = 0;
 };
 
 // One connection accepted on the sign-in listener, in blocking mode.

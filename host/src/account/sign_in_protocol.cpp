@@ -107,9 +107,10 @@ std::string base64url(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::string challenge_for(std::string_view verifier, Sha256& sha256) {
+std::optional<std::string> challenge_for(std::string_view verifier, Sha256& sha256) {
     const auto digest = sha256.digest(verifier);
-    return base64url(digest);
+    if (!digest) return std::nullopt;
+    return base64url(*digest);
 }
 
 std::optional<SignInSecrets> make_sign_in_secrets(RandomSource& random, Sha256& sha256) {
@@ -118,7 +119,9 @@ std::optional<SignInSecrets> make_sign_in_secrets(RandomSource& random, Sha256& 
     if (!random.fill(verifier_bytes) || !random.fill(state_bytes)) return std::nullopt;
     SignInSecrets secrets;
     secrets.verifier = base64url(verifier_bytes);
-    secrets.challenge = challenge_for(secrets.verifier, sha256);
+    auto challenge = challenge_for(secrets.verifier, sha256);
+    if (!challenge) return std::nullopt;
+    secrets.challenge = std::move(*challenge);
     secrets.app_state = base64url(state_bytes);
     return secrets;
 }

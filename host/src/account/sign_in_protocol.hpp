@@ -25,8 +25,9 @@ struct SignInSecrets {
     std::string app_state;
 };
 
-std::string challenge_for(std::string_view verifier, Sha256& sha256);
-// Nothing when the random source failed.
+// Nothing when the hash failed.
+std::optional<std::string> challenge_for(std::string_view verifier, Sha256& sha256);
+// Nothing when the random source or the hash failed.
 std::optional<SignInSecrets> make_sign_in_secrets(RandomSource& random, Sha256& sha256);
 
 // "http://127.0.0.1:<port>/auth".

@@ -53,7 +53,7 @@ bool CountingRandom::fill(std::span<std::uint8_t> out) {
     return true;
 }
 
-std::array<std::uint8_t, 32> EchoSha256::digest(std::string_view bytes) {
+std::optional<std::array<std::uint8_t, 32>> EchoSha256::digest(std::string_view bytes) {
     std::array<std::uint8_t, 32> digest{};
     std::memcpy(digest.data(), bytes.data(), std::min(bytes.size(), digest.size()));
     return digest;

@@ -56,7 +56,7 @@ class CountingRandom final : public RandomSource {
 // Not a hash: the first 32 bytes of the input, zero-padded, so that tests can see what went in.
 class EchoSha256 final : public Sha256 {
   public:
-    std::array<std::uint8_t, 32> digest(std::string_view bytes) override;
+    std::optional<std::array<std::uint8_t, 32>> digest(std::string_view bytes) override;
 };
 
 // Time passes only by sleeping.
