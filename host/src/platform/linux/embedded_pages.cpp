@@ -1,0 +1,31 @@
+#include "platform/linux/embedded_pages.hpp"
+
+#include <zlib.h>
+
+namespace marlowen {
+
+std::optional<std::string> page_bytes(std::string_view name) {
+    for (const EmbeddedPage& page : embedded_pages()) {
+        if (page.name != name) continue;
+        std::string out(page.size, '\0');
+        uLongf size = static_cast<uLongf>(page.size);
+        if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, page.data,
+                       static_cast<uLong>(page.packed_size)) != Z_OK ||
+            size != page.size) {
+            return std::nullopt;
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
+std::string_view page_media_type(std::string_view name) {
+    if (name.ends_with(".html")) return "text/html; charset=utf-8";
+    if (name.ends_with(".js")) return "text/javascript; charset=utf-8";
+    if (name.ends_with(".css")) return "text/css; charset=utf-8";
+    if (name.ends_with(".svg")) return "image/svg+xml";
+    if (name.ends_with(".png")) return "image/png";
+    return "application/octet-stream";
+}
+
+}  // namespace marlowen

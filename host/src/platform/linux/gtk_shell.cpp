@@ -1,0 +1,271 @@
+#include "platform/linux/gtk_shell.hpp"
+
+#include <gdk/gdkx.h>
+#include <glib.h>
+
+#include <cmath>
+
+#include "platform/linux/gtk_main_thread.hpp"
+
+namespace marlowen {
+namespace {
+
+Rect physical(const GdkRectangle& logical, int scale) {
+    return Rect{static_cast<double>(logical.x) * scale, static_cast<double>(logical.y) * scale,
+                static_cast<double>(logical.width) * scale,
+                static_cast<double>(logical.height) * scale};
+}
+
+Monitor monitor_of(GdkMonitor* monitor) {
+    GdkRectangle geometry;
+    GdkRectangle work_area;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &work_area);
+    // On X11 the scale is the display's one, and GDK's geometry is in its logical pixels.
+    const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    return Monitor{physical(geometry, scale), physical(work_area, scale),
+                   static_cast<double>(scale)};
+}
+
+int window_scale(GtkWindow* window) {
+    return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
+}
+
+int to_int(double value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::lround(std::clamp(value, -1e9, 1e9)));
+}
+
+// Calls the listeners that the bridge script installed. The payload travels as a JSON text in a
+// function argument, never spliced into the script.
+void deliver_to_view(WebKitWebView* view, const std::string& event, const std::string& payload) {
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload.c_str()));
+    webkit_web_view_call_async_javascript_function(
+        view, "window.__MARLOWEN_DELIVER__?.(event, payload);", -1,
+        g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::optional<std::filesystem::path> xdg_dir(const char* dir) {
+    if (dir == nullptr || *dir == '\0') return std::nullopt;
+    return std::filesystem::path(dir);
+}
+
+}  // namespace
+
+void fix_size(GtkWindow* window, int width, int height) {
+    // Equal minimum and maximum sizes keep the user from resizing the window, while the program
+    // still can: GTK sizes a window that is not resizable to its content, and a web view's
+    // content is as large as the view itself.
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    gtk_window_set_geometry_hints(
+        window, nullptr, &hints,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_resize(window, width, height);
+}
+
+void present_now(GtkWindow* window) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    guint32 time = GDK_CURRENT_TIME;
+    if (gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window)) {
+        time = gdk_x11_get_server_time(gdk_window);
+    }
+    gtk_window_present_with_time(window, time);
+}
+
+void GtkShell::add_window(std::string label, GtkWindow* window, WebKitWebView* view) {
+    m_windows.push_back(Entry{std::move(label), window, view});
+}
+
+const GtkShell::Entry* GtkShell::find(std::string_view label) const {
+    for (const Entry& entry : m_windows) {
+        if (entry.label == label) return &entry;
+    }
+    return nullptr;
+}
+
+GtkWindow* GtkShell::window(std::string_view label) const {
+    const Entry* entry = find(label);
+    return entry != nullptr ? entry->window : nullptr;
+}
+
+bool GtkShell::window_exists(std::string_view label) { return find(label) != nullptr; }
+
+std::optional<bool> GtkShell::is_visible(std::string_view label) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return std::nullopt;
+    return gtk_widget_get_visible(GTK_WIDGET(w)) != FALSE;
+}
+
+bool GtkShell::show(std::string_view label) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return false;
+    gtk_widget_show(GTK_WIDGET(w));
+    return true;
+}
+
+bool GtkShell::hide(std::string_view label) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return false;
+    gtk_widget_hide(GTK_WIDGET(w));
+    return true;
+}
+
+bool GtkShell::focus(std::string_view label) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return false;
+    present_now(w);
+    return true;
+}
+
+bool GtkShell::center(std::string_view label) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return false;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    GdkMonitor* monitor = gdk_window != nullptr
+                              ? gdk_display_get_monitor_at_window(display, gdk_window)
+                              : gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor == nullptr) return false;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(w, &width, &height);
+    gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    return true;
+}
+
+bool GtkShell::set_logical_size(std::string_view label, double w, double h) {
+    GtkWindow* window = this->window(label);
+    if (window == nullptr) return false;
+    const int width = std::max(1, to_int(w));
+    const int height = std::max(1, to_int(h));
+    fix_size(window, width, height);
+    return true;
+}
+
+bool GtkShell::set_logical_position(std::string_view label, double x, double y) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return false;
+    gtk_window_move(w, to_int(x), to_int(y));
+    return true;
+}
+
+bool GtkShell::set_physical_position(std::string_view label, std::int32_t x, std::int32_t y) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return false;
+    const double scale = window_scale(w);
+    gtk_window_move(w, to_int(x / scale), to_int(y / scale));
+    return true;
+}
+
+std::optional<Size> GtkShell::physical_size(std::string_view label) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return std::nullopt;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(w, &width, &height);
+    const double scale = window_scale(w);
+    return Size{width * scale, height * scale};
+}
+
+std::optional<Monitor> GtkShell::window_monitor(std::string_view label) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return std::nullopt;
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    if (gdk_window == nullptr) return std::nullopt;
+    GdkMonitor* monitor =
+        gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(w)), gdk_window);
+    if (monitor == nullptr) return std::nullopt;
+    return monitor_of(monitor);
+}
+
+bool GtkShell::set_activatable(std::string_view label, bool activatable) {
+    GtkWindow* w = window(label);
+    if (w == nullptr || gtk_widget_get_window(GTK_WIDGET(w)) == nullptr) return false;
+    gtk_window_set_accept_focus(w, activatable);
+    gtk_window_set_focus_on_map(w, activatable);
+    return true;
+}
+
+bool GtkShell::show_on_top_without_activation(std::string_view label) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return false;
+    gtk_window_set_keep_above(w, TRUE);
+    gtk_widget_show(GTK_WIDGET(w));
+    if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w))) gdk_window_raise(gdk_window);
+    return true;
+}
+
+void GtkShell::deliver(std::string label, std::string event, std::string payload_json) {
+    // Always queued, so that events reach the pages in the order they were emitted, whichever
+    // thread emitted them: a synchronisation's settings broadcast from its own thread must not
+    // arrive after a newer one made on the main thread.
+    post_to_main([this, label = std::move(label), event = std::move(event),
+                  payload = std::move(payload_json)] {
+        for (const Entry& entry : m_windows) {
+            if (label.empty() || entry.label == label) deliver_to_view(entry.view, event, payload);
+        }
+    });
+}
+
+bool GtkShell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+    if (label.empty() || find(label) == nullptr) return false;
+    deliver(std::string(label), std::string(event), to_compact_json(payload));
+    return true;
+}
+
+bool GtkShell::emit_all(std::string_view event, const Json& payload) {
+    deliver(std::string(), std::string(event), to_compact_json(payload));
+    return true;
+}
+
+bool GtkShell::emit_ordered_to(std::string_view label, std::string_view event,
+                               const OrderedJson& payload) {
+    if (label.empty() || find(label) == nullptr) return false;
+    deliver(std::string(label), std::string(event), to_compact_json(payload));
+    return true;
+}
+
+std::vector<Monitor> GtkShell::monitors() {
+    std::vector<Monitor> list;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return list;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) {
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) {
+            list.push_back(monitor_of(monitor));
+        }
+    }
+    return list;
+}
+
+std::optional<Monitor> GtkShell::primary_monitor() {
+    // The primary monitor is the one that holds the screen's origin.
+    for (const Monitor& monitor : monitors()) {
+        const Rect& b = monitor.bounds;
+        if (b.x <= 0 && 0 < b.x + b.w && b.y <= 0 && 0 < b.y + b.h) return monitor;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> GtkShell::roaming_data_dir() {
+    return xdg_dir(g_get_user_config_dir());
+}
+
+std::optional<std::filesystem::path> GtkShell::local_data_dir() {
+    return xdg_dir(g_get_user_data_dir());
+}
+
+void GtkShell::exit(int status) {
+    m_exit_status = status;
+    gtk_main_quit();
+}
+
+}  // namespace marlowen

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/shell.hpp"
+
+namespace marlowen {
+
+// The shell on GTK: windows found by label, each with one web view; events delivered to the
+// pages through the bridge; monitors from GDK; folders from the XDG base directories.
+class GtkShell final : public Shell {
+  public:
+    void add_window(std::string label, GtkWindow* window, WebKitWebView* view);
+    GtkWindow* window(std::string_view label) const;
+    // The status the event loop ended with.
+    int exit_status() const { return m_exit_status; }
+
+    bool window_exists(std::string_view label) override;
+    std::optional<bool> is_visible(std::string_view label) override;
+    bool show(std::string_view label) override;
+    bool hide(std::string_view label) override;
+    bool focus(std::string_view label) override;
+    bool center(std::string_view label) override;
+    bool set_logical_size(std::string_view label, double w, double h) override;
+    bool set_logical_position(std::string_view label, double x, double y) override;
+    bool set_physical_position(std::string_view label, std::int32_t x, std::int32_t y) override;
+    std::optional<Size> physical_size(std::string_view label) override;
+    std::optional<Monitor> window_monitor(std::string_view label) override;
+    bool set_activatable(std::string_view label, bool activatable) override;
+    bool show_on_top_without_activation(std::string_view label) override;
+    bool emit_to(std::string_view label, std::string_view event, const Json& payload) override;
+    bool emit_all(std::string_view event, const Json& payload) override;
+    bool emit_ordered_to(std::string_view label, std::string_view event,
+                         const OrderedJson& payload) override;
+    std::vector<Monitor> monitors() override;
+    std::optional<Monitor> primary_monitor() override;
+    std::optional<std::filesystem::path> roaming_data_dir() override;
+    std::optional<std::filesystem::path> local_data_dir() override;
+    void exit(int status) override;
+
+  private:
+    struct Entry {
+        std::string label;
+        GtkWindow* window;
+        WebKitWebView* view;
+    };
+    const Entry* find(std::string_view label) const;
+    // Hands the event to the page's listeners, on the main thread; `label` empty means every
+    // window.
+    void deliver(std::string label, std::string event, std::string payload_json);
+
+    std::vector<Entry> m_windows;  // filled once at start-up, before any other thread runs
+    int m_exit_status = 0;
+};
+
+// Sizes the window in logical pixels and keeps the user from resizing it.
+void fix_size(GtkWindow* window, int width, int height);
+
+// Gives the window the keyboard focus with a fresh server timestamp, so that a window manager's
+// focus-stealing prevention treats it as the user's own request.
+void present_now(GtkWindow* window);
+
+}  // namespace marlowen

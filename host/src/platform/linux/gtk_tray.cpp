@@ -1,0 +1,194 @@
+#include "platform/linux/gtk_tray.hpp"
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "lib/host_core.hpp"
+#include "lib/identity.hpp"
+#include "lib/tray_menu.hpp"
+
+namespace marlowen {
+namespace {
+
+// An orange rounded square, lighter at the top, holding a white clock face whose two dark
+// orange hands point to 12 and 3.
+void draw_icon(cairo_t* cr, double size) {
+    const double r = size * 0.22;
+    const double inset = size * 0.04;
+    const double x0 = inset;
+    const double y0 = inset;
+    const double x1 = size - inset;
+    const double y1 = size - inset;
+    const double pi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - r, y0 + r, r, -pi / 2, 0);
+    cairo_arc(cr, x1 - r, y1 - r, r, 0, pi / 2);
+    cairo_arc(cr, x0 + r, y1 - r, r, pi / 2, pi);
+    cairo_arc(cr, x0 + r, y0 + r, r, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgb(fill, 0, 1.0, 0.66, 0.30);
+    cairo_pattern_add_color_stop_rgb(fill, 1, 0.93, 0.42, 0.08);
+    cairo_set_source(cr, fill);
+    cairo_fill(cr);
+    cairo_pattern_destroy(fill);
+
+    const double c = size / 2;
+    cairo_arc(cr, c, c, size * 0.31, 0, 2 * pi);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+
+    cairo_set_source_rgb(cr, 0.72, 0.30, 0.04);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, std::max(1.0, size * 0.075));
+    cairo_move_to(cr, c, c);
+    cairo_line_to(cr, c, c - size * 0.21);  // 12 o'clock
+    cairo_move_to(cr, c, c);
+    cairo_line_to(cr, c + size * 0.16, c);  // 3 o'clock
+    cairo_stroke(cr);
+}
+
+bool write_icon(const std::filesystem::path& file, int pixels) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+    cairo_t* cr = cairo_create(surface);
+    draw_icon(cr, pixels);
+    cairo_destroy(cr);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+struct MenuAction {
+    HostCore* core;
+    std::string id;
+};
+
+void on_menu_item(GtkMenuItem*, gpointer data) {
+    auto* action = static_cast<MenuAction*>(data);
+    tray_menu_selected(*action->core, action->id);
+}
+
+GtkWidget* make_menu(HostCore& core) {
+    GtkWidget* menu = gtk_menu_new();
+    for (const TrayEntry& entry : kTrayMenu) {
+        GtkWidget* item = entry.id.empty()
+                              ? gtk_separator_menu_item_new()
+                              : gtk_menu_item_new_with_label(std::string(entry.label).c_str());
+        if (!entry.id.empty()) {
+            // Lives as long as the menu, which lives as long as the process.
+            auto* action = new MenuAction{&core, std::string(entry.id)};
+            g_signal_connect(item, "activate", G_CALLBACK(on_menu_item), action);
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    }
+    gtk_widget_show_all(menu);
+    return menu;
+}
+
+bool status_notifier_host_runs() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply != nullptr) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    g_object_unref(bus);
+    return owned != FALSE;
+}
+
+struct StatusIconState {
+    HostCore* core;
+    GtkWidget* menu;
+};
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+// The left button acts when it is released; its press is kept from the default handler, which
+// would act on the press.
+gboolean on_icon_press(GtkStatusIcon*, GdkEventButton* event, gpointer) {
+    return event->button == 1 ? TRUE : FALSE;
+}
+
+gboolean on_icon_release(GtkStatusIcon* icon, GdkEventButton* event, gpointer data) {
+    if (event->button != 1) return FALSE;
+    auto* state = static_cast<StatusIconState*>(data);
+    GdkRectangle area{};
+    GdkScreen* screen = nullptr;
+    GtkOrientation orientation;
+    if (!gtk_status_icon_get_geometry(icon, &screen, &area, &orientation)) {
+        // Without its place the popup opens at the pointer.
+        area = GdkRectangle{static_cast<int>(event->x_root), static_cast<int>(event->y_root), 1, 1};
+    }
+    const double scale = std::max(
+        1, gtk_status_icon_get_size(icon) > 0 ? gdk_window_get_scale_factor(event->window) : 1);
+    tray_icon_clicked(*state->core, Rect{area.x * scale, area.y * scale, area.width * scale,
+                                         area.height * scale});
+    return TRUE;
+}
+
+void on_icon_menu(GtkStatusIcon*, guint, guint, gpointer data) {
+    auto* state = static_cast<StatusIconState*>(data);
+    gtk_menu_popup_at_pointer(GTK_MENU(state->menu), nullptr);
+}
+
+void create_status_icon(HostCore& core, GtkWidget* menu) {
+    GtkStatusIcon* icon = gtk_status_icon_new_from_icon_name(kTrayIconName);
+    gtk_status_icon_set_name(icon, std::string(kIdentifier).c_str());
+    gtk_status_icon_set_title(icon, std::string(kProductName).c_str());
+    gtk_status_icon_set_tooltip_text(icon, std::string(kTrayTooltip).c_str());
+    auto* state = new StatusIconState{&core, menu};
+    g_signal_connect(icon, "button-press-event", G_CALLBACK(on_icon_press), state);
+    g_signal_connect(icon, "button-release-event", G_CALLBACK(on_icon_release), state);
+    g_signal_connect(icon, "popup-menu", G_CALLBACK(on_icon_menu), state);
+    gtk_status_icon_set_visible(icon, TRUE);
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+}  // namespace
+
+bool write_tray_icons(const std::filesystem::path& theme_dir) {
+    constexpr std::array kSizes = {16, 22, 24, 32, 36, 48, 64, 96, 128};
+    bool all = true;
+    for (int size : kSizes) {
+        const std::string name = std::string(kTrayIconName) + ".png";
+        const std::string plain = std::to_string(size) + "x" + std::to_string(size);
+        all = write_icon(theme_dir / "hicolor" / plain / "apps" / name, size) && all;
+        all = write_icon(theme_dir / "hicolor" / (plain + "@2") / "apps" / name, size * 2) && all;
+    }
+    return all;
+}
+
+std::expected<void, std::string> create_tray(HostCore& core,
+                                             const std::filesystem::path& theme_dir) {
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), theme_dir.c_str());
+    GtkWidget* menu = make_menu(core);
+    if (menu == nullptr) return std::unexpected(std::string("cannot create the tray menu"));
+    if (status_notifier_host_runs()) {
+        AppIndicator* indicator = app_indicator_new_with_path(
+            std::string(kIdentifier).c_str(), kTrayIconName,
+            APP_INDICATOR_CATEGORY_APPLICATION_STATUS, theme_dir.c_str());
+        if (indicator == nullptr)
+            return std::unexpected(std::string("cannot create the tray icon"));
+        app_indicator_set_title(indicator, std::string(kTrayTooltip).c_str());
+        app_indicator_set_menu(indicator, GTK_MENU(menu));
+        app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    } else {
+        create_status_icon(core, menu);
+    }
+    return {};
+}
+
+}  // namespace marlowen

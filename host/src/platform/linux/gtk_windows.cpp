@@ -1,0 +1,148 @@
+#include "platform/linux/gtk_windows.hpp"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "lib/host_core.hpp"
+#include "lib/identity.hpp"
+#include "platform/linux/gtk_shell.hpp"
+#include "platform/linux/wk_bridge.hpp"
+#include "platform/linux/wk_pages.hpp"
+
+namespace marlowen {
+namespace {
+
+struct WindowSpec {
+    std::string_view label;
+    std::string_view page;
+    std::string_view title;
+    int width;
+    int height;
+    bool transparent;
+    bool decorated;
+    bool always_on_top;
+    bool in_taskbar;
+    bool takes_focus;
+    bool centred;
+    bool on_all_desktops;
+};
+
+constexpr WindowSpec kWindows[] = {
+    {kCardLabel, "card.html", "Marlowen", 400, 520, true, false, true, false, false, false, true},
+    {kPopupLabel, "popup.html", "Marlowen", 380, 600, true, false, true, false, true, false, false},
+    {kWelcomeLabel, "welcome.html", "Welcome to Marlowen", 640, 700, false, true, false, true, true,
+     true, false},
+};
+
+// The popup is a transient panel: it goes as soon as the user turns to anything else.
+void hide_when_inactive(GObject* window, GParamSpec*, gpointer) {
+    GtkWindow* popup = GTK_WINDOW(window);
+    if (!gtk_window_is_active(popup) && gtk_widget_get_visible(GTK_WIDGET(popup))) {
+        gtk_widget_hide(GTK_WIDGET(popup));
+    }
+}
+
+// The welcome window lives for the whole run: closing it only hides it.
+gboolean hide_instead_of_close(GtkWidget* window, GdkEvent*, gpointer) {
+    gtk_widget_hide(window);
+    return TRUE;
+}
+
+WebKitSettings* view_settings() {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Three small pages need no GPU, and a software renderer keeps the web process small.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    return settings;
+}
+
+GtkWindow* make_window(const WindowSpec& spec) {
+    GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (window == nullptr) return nullptr;
+    gtk_window_set_title(window, std::string(spec.title).c_str());
+    gtk_window_set_role(window, std::string(spec.label).c_str());
+    gtk_window_set_decorated(window, spec.decorated);
+    gtk_window_set_keep_above(window, spec.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window, !spec.in_taskbar);
+    gtk_window_set_skip_pager_hint(window, !spec.in_taskbar);
+    gtk_window_set_accept_focus(window, spec.takes_focus);
+    gtk_window_set_focus_on_map(window, spec.takes_focus);
+    if (spec.on_all_desktops) gtk_window_stick(window);
+    if (spec.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (spec.label == kCardLabel) {
+        // Floats beside another application's selection like a tooltip would.
+        gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    } else if (spec.label == kPopupLabel) {
+        gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    }
+    if (spec.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
+            gtk_widget_set_visual(GTK_WIDGET(window), visual);
+        }
+        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+    }
+    fix_size(window, spec.width, spec.height);
+    return window;
+}
+
+}  // namespace
+
+std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core) {
+    WebKitWebContext* context = make_page_context();
+    WebKitSettings* settings = view_settings();
+    WebKitWebView* first_view = nullptr;
+    for (const WindowSpec& spec : kWindows) {
+        GtkWindow* window = make_window(spec);
+        if (window == nullptr)
+            return std::unexpected("cannot create the window " + std::string(spec.label));
+        WebKitUserContentManager* bridge = make_bridge(core);
+        // Related views share the first one's web process, so three pages cost one process.
+        auto* view = WEBKIT_WEB_VIEW(
+            first_view == nullptr
+                ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                               "user-content-manager", bridge, nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first_view, "settings",
+                               settings, "user-content-manager", bridge, nullptr));
+        g_object_unref(bridge);
+        if (view == nullptr)
+            return std::unexpected("cannot create the web view of " + std::string(spec.label));
+        if (first_view == nullptr) first_view = view;
+        if (spec.transparent) {
+            const GdkRGBA clear{0, 0, 0, 0};
+            webkit_web_view_set_background_color(view, &clear);
+        }
+        attach_bridge(bridge, view, core);
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        gtk_widget_show(GTK_WIDGET(view));
+        // Realised, not shown: the native window exists from now on, for the watcher and for
+        // the card's focus changes.
+        gtk_widget_realize(GTK_WIDGET(window));
+        if (spec.label == kPopupLabel) {
+            g_signal_connect(window, "notify::is-active", G_CALLBACK(hide_when_inactive), nullptr);
+        } else if (spec.label == kWelcomeLabel) {
+            g_signal_connect(window, "delete-event", G_CALLBACK(hide_instead_of_close), nullptr);
+        }
+        shell.add_window(std::string(spec.label), window, view);
+        load_page(view, spec.page);
+    }
+    g_object_unref(settings);
+    return {};
+}
+
+unsigned long card_window_xid(GtkShell& shell) {
+    GtkWindow* card = shell.window(kCardLabel);
+    if (card == nullptr) return 0;
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(card));
+    if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return 0;
+    return gdk_x11_window_get_xid(gdk_window);
+}
+
+}  // namespace marlowen

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+namespace marlowen {
+
+// The program's private origin: every page is served from here, from memory.
+inline constexpr std::string_view kPageScheme = "marlowen";
+inline constexpr std::string_view kPageOrigin = "marlowen://app";
+
+// Nothing but the program's own origin: no remote script, style, image, font or connection.
+// Styles are set by the pages' scripts, so inline style stays allowed.
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'none'; script-src marlowen://app; style-src marlowen://app 'unsafe-inline'; "
+    "img-src marlowen://app data:; font-src marlowen://app; connect-src 'none'; "
+    "media-src 'none'; object-src 'none'; frame-src 'none'; worker-src 'none'; "
+    "base-uri 'none'; form-action 'none'";
+
+// A web context whose only scheme for pages is the private one, keeping nothing on disk.
+WebKitWebContext* make_page_context();
+
+// Serves `page` (e.g. "card.html") in the view and keeps the view on the program's origin:
+// navigations elsewhere, new windows, the context menu and the inspector are refused.
+void load_page(WebKitWebView* view, std::string_view page);
+
+// True when the view shows a page of the program's own origin.
+bool shows_own_page(WebKitWebView* view);
+
+}  // namespace marlowen
