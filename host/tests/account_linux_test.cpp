@@ -28,15 +28,16 @@ using testing::FakeAccountService;
 using testing::ServiceAnswer;
 using testing::ServiceRequest;
 
-// A client socket connected to 127.0.0.1 on this port.
+// A client socket connected to 127.0.0.1 on this port; -1 when nothing listens there.
 int connect_loopback(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    return fd;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
 }
 
 std::string read_all(int fd) {
@@ -74,6 +75,7 @@ TEST(PosixLoopback, ServesOneRequestLineOn127001) {
     EXPECT_EQ((*listener)->accept(5s), nullptr);
 
     const int client = connect_loopback(port);
+    ASSERT_GE(client, 0);
     const std::string request = "GET /auth?code=C&app_state=S HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     ASSERT_EQ(::send(client, request.data(), request.size(), 0),
               static_cast<ssize_t>(request.size()));
@@ -91,6 +93,7 @@ TEST(PosixLoopback, ServesOneRequestLineOn127001) {
 
     // A connection that stays silent is given up after the read time-out.
     const int silent = connect_loopback(port);
+    ASSERT_GE(silent, 0);
     std::this_thread::sleep_for(50ms);
     connection = (*listener)->accept(200ms);
     ASSERT_TRUE(connection);
@@ -104,13 +107,7 @@ TEST(PosixLoopback, ServesOneRequestLineOn127001) {
 
     // Closed with the listener: nothing answers on the port any more.
     listener->reset();
-    const int late = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    EXPECT_NE(::connect(late, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(late);
+    EXPECT_EQ(connect_loopback(port), -1);
 }
 
 class LinuxAccountTest : public testing::CoreTest {

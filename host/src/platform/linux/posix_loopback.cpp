@@ -9,26 +9,14 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/linux/posix_descriptor.hpp"
+
 namespace marlowen {
 namespace {
 
 constexpr int kBacklog = 128;
 
 std::string system_error_text() { return std::system_category().message(errno); }
-
-class Socket {
-  public:
-    explicit Socket(int fd) : m_fd(fd) {}
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 bool set_non_blocking(int fd, bool on) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -63,7 +51,7 @@ class PosixConnection final : public CallbackConnection {
     }
 
   private:
-    Socket m_socket;
+    Descriptor m_socket;
 };
 
 class PosixListener final : public CallbackListener {
@@ -92,7 +80,7 @@ class PosixListener final : public CallbackListener {
     }
 
   private:
-    Socket m_socket;
+    Descriptor m_socket;
     std::uint16_t m_port = 0;
 };
 
