@@ -4,7 +4,7 @@ import fc from 'fast-check';
 import { parse } from '../src/engine/parse.ts';
 import { wallToEpochMs } from '../src/engine/zone.ts';
 import type { ParseOptions } from '../src/engine/types.ts';
-import { adversarial, handMade } from '../test/adversarial.ts';
+import { adversarial, adversarialLogs, handMade, handMadeLogs } from '../test/adversarial.ts';
 import { medianMicros, report } from './measure.ts';
 
 const OPTS: ParseOptions = { zone: 'Asia/Shanghai', now: 1_730_793_600_000, dateOrder: 'MDY' };
@@ -26,6 +26,19 @@ const SAMPLES: [string, string][] = [
   ['fmtMonthFirst (syslog)', 'Nov 5 08:00:00'],
   ['fmtYearLast', '05/11/2024 16:00'],
   ['fmtNow', 'now'],
+  // the log layouts, tried after all of the above
+  ['fmtLongFraction', '2024-11-05T08:00:00.123456789012Z'],
+  ['fmtEndOfDay', '2024-11-05T24:00:00Z'],
+  ['fmtDb2', '2005-06-03-15.42.50.675872'],
+  ['fmtLogcat', '03-17 16:13:38.811'],
+  ['fmtSixDigit', '081109 203615'],
+  ['fmtUnpadded', '20171224-0:0:0:237'],
+  ['fmtDottedYearless', '10.30 16:49:06'],
+  ['fmtShortYear', '17/06/09 20:10:40'],
+  ['fmtKlog', 'I1105 16:00:00.123456'],
+  ['fmtZonePrefix', 'UTC: 2024-11-05 08:00:00'],
+  ['fmtFullWidth', '２０２４－１１－０５'],
+  ['fmtMinusSign', '\u22121730793600'],
 ];
 
 console.log('formats: median parse cost of one text of each format');
@@ -55,8 +68,35 @@ const denseLog = Array.from(
 )
   .join(' ')
   .slice(0, 2000);
+// A block of real log lines of many layouts, each found, counted and the first one read.
+const LOG_LINES = [
+  'Jun 15 12:13:20 combo sshd[23416]: authentication failure; logname= uid=0 euid=0 tty=NODEVssh',
+  '[Sun Dec 04 04:53:16 2005] [error] mod_jk child workerEnv in error state 6',
+  '081109 203615 148 INFO dfs.DataNode$PacketResponder: Received block blk_-1608999687919862906',
+  '03-17 16:13:38.811  1702  2395 D WindowManager: printFreezingDisplayLogs',
+  '- 1117838570 2005.06.03 R02-M1-N0-C:J12-U11 2005-06-03-15.42.50.675872 RAS KERNEL INFO',
+  '20171224-0:0:0:237|Step_LSC|30002312|onStandStepChanged 3579',
+  '[10.30 16:49:06] chrome.exe - proxy.cse.cuhk.edu.hk:5070 open through proxy HTTPS',
+  '17/06/09 20:10:40 INFO executor.CoarseGrainedExecutorBackend: Registered signal handlers',
+  '2024/11/05 08:00:00 [error] 1234#0: *1 open() "/usr/share/nginx/html/x" failed',
+  'I1105 16:00:00.123456    1234 main.go:42] Starting kubelet',
+  '2024-11-05 08:00:00,123 - INFO - worker 3 finished job 1730793600123 in 37 ms',
+];
+const logBlock = Array.from({ length: 40 }, (_, i) => LOG_LINES[i % LOG_LINES.length])
+  .join(' ')
+  .slice(0, 2000);
+report(
+  `log block of ${logBlock.length} units, many layouts`,
+  medianMicros(() => parse(logBlock, OPTS), 11),
+  WORST_GOAL_MS * 1000,
+);
+
 const hostile = [
   denseLog,
+  logBlock,
+  ...handMadeLogs(160),
+  ...handMadeLogs(2000),
+  ...fc.sample(adversarialLogs(2000), { seed: 44, numRuns: 500 }),
   ...handMade(160),
   ...handMade(2000),
   ...fc.sample(adversarial(160), { seed: 42, numRuns: 1500 }),

@@ -166,3 +166,94 @@ export function handMade(limit: number): string[] {
     fill('ObjectId(', ' ', '!'),
   ];
 }
+
+/** Pieces of the layouts that logs use, and of the lines around them. */
+export const LOG_PIECES: readonly string[] = [
+  '03-17',
+  '10.30',
+  '17/06/09',
+  '081109',
+  '203615',
+  '20171224-',
+  '0:0:0:237',
+  '2005-06-03-',
+  '15.42.50',
+  '.675872',
+  'I1105',
+  'E',
+  '16:00:00',
+  '.123456',
+  'T24:00',
+  '\u2212',
+  '\uff0d',
+  '\uff0f',
+  '半',
+  '晚上12点',
+  'UTC: ',
+  'Jun 15',
+  'Sun Dec 04',
+  '[error]',
+  'sshd[23416]:',
+  'blk_-',
+  '2285729896739318683',
+  '1730793600',
+  '-1730793600',
+  'deadbeef-',
+  'WIB',
+  'XYZT',
+  'America/Sao_Paul',
+  '+05:75',
+  'UTC+99',
+  'PM',
+  ' EST',
+  '(CST)',
+  'INFO',
+  'GET /',
+  ' ',
+  '  ',
+  '-',
+  ':',
+  '.',
+];
+
+const logPiece = fc.constantFrom(...LOG_PIECES, ...PIECES);
+
+/** Log-shaped text of at most `limit` code units. */
+export function adversarialLogs(limit: number): fc.Arbitrary<string> {
+  return fc.oneof(
+    fc.array(logPiece, { maxLength: Math.ceil(limit / 3) }).map((a) => a.join('').slice(0, limit)),
+    fc
+      .record({
+        unit: fc.array(logPiece, { minLength: 1, maxLength: 4 }),
+        fill: fc.double({ min: 0.5, max: 1, noNaN: true }),
+      })
+      .map(({ unit, fill }) => {
+        const u = unit.join('');
+        return u.repeat(Math.ceil((limit * fill) / u.length)).slice(0, limit);
+      }),
+  );
+}
+
+/** Hand-made worst shapes for the log layouts and the search, each filled to `limit`. */
+export function handMadeLogs(limit: number): string[] {
+  const fill = (unit: string, tail = '') =>
+    unit.repeat(Math.ceil(limit / unit.length)).slice(0, limit - tail.length) + tail;
+  return [
+    fill('03-17 16:13:38.811 '),
+    fill('081109 203615 '),
+    fill('Jun 15 12:13:20 '),
+    fill('Jun 15 12:13:20 combo '),
+    fill('2024-11-05 08:00:00 UTC+8 '),
+    fill('2024-11-05 08:00 X/Y '),
+    fill('2024-11-05 08:00 (a) '),
+    fill('blk_-2285729896739318683 '),
+    fill('a-b-c-1730793600-'),
+    fill('1730793600 '),
+    fill('-1730793600 '),
+    fill('17/06/09 20:10:40 '),
+    fill('Tue Nov 5 08:00:00 '),
+    fill('5 - - ', 'Nov'),
+    fill('2024-11-05 08:00:00', 'x'),
+    fill('Z'),
+  ];
+}

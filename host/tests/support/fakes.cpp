@@ -290,7 +290,10 @@ std::vector<std::string> RecordingFiles::changes() const {
 std::vector<std::string> RecordingFiles::changes_to(std::string_view name) const {
     std::vector<std::string> found;
     for (const std::string& change : changes()) {
-        if (change.ends_with(" " + std::string(name))) found.push_back(change);
+        // Built by append: GCC 12's -Wrestrict misreads `" " + std::string(name)` when inlined.
+        std::string suffix(1, ' ');
+        suffix.append(name);
+        if (change.ends_with(suffix)) found.push_back(change);
     }
     return found;
 }

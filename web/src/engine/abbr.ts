@@ -72,9 +72,38 @@ export const ABBR: Readonly<Record<string, readonly AbbrReading[]>> = Object.fre
   ],
 });
 
+/**
+ * Abbreviations common in server logs, each with one reading. They count only when written in
+ * capitals: in lower case several of them are ordinary words (cat, eat, art, wit, pet, cot).
+ */
+export const LOG_ABBR: Readonly<Record<string, readonly AbbrReading[]>> = Object.freeze({
+  WIB: one(25200),
+  WITA: one(28800),
+  WIT: one(32400),
+  PHT: one(28800),
+  ICT: one(25200),
+  PKT: one(18000),
+  MYT: one(28800),
+  NPT: one(20700),
+  SAST: one(7200),
+  EAT: one(10800),
+  WAT: one(3600),
+  CAT: one(7200),
+  ART: one(-10800),
+  BRT: one(-10800),
+  COT: one(-18000),
+  PET: one(-18000),
+});
+
 /** The readings of an abbreviation given in capitals, or undefined for an unknown one. */
 export function abbrReadings(abbr: string): readonly AbbrReading[] | undefined {
-  return Object.hasOwn(ABBR, abbr) ? ABBR[abbr] : undefined;
+  if (Object.hasOwn(ABBR, abbr)) return ABBR[abbr];
+  return Object.hasOwn(LOG_ABBR, abbr) ? LOG_ABBR[abbr] : undefined;
+}
+
+/** True when the word, as written, names an abbreviation of either table. */
+export function isAbbr(word: string): boolean {
+  return Object.hasOwn(ABBR, word.toUpperCase()) || Object.hasOwn(LOG_ABBR, word);
 }
 
 /** The reading chosen by the zone the text is read in: the first whose pattern matches, else the default. */

@@ -1,7 +1,7 @@
 // Identifiers that carry their creation time: MongoDB ObjectIds, UUIDs of versions 1 and 7,
 // and ULIDs. Each gives exactly one reading, believed when it falls in a plausible era.
 import type { Candidate, Recogniser } from './types.ts';
-import { plausible } from './number.ts';
+import { plausible } from './range.ts';
 import { NS_PER_MS } from './constants.ts';
 
 export const OBJECT_ID = /^(?:objectid\(\s*["']?)?([0-9a-f]{24})(?:["']?\s*\))?$/i;

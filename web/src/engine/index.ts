@@ -5,6 +5,7 @@ export * from './zone.ts';
 export * from './normalize.ts';
 export * from './number.ts';
 export * from './formats.ts';
+export * from './log-formats.ts';
 export * from './parse.ts';
 export * from './format.ts';
 export { ABBR, type AbbrReading } from './abbr.ts';

@@ -1,30 +1,11 @@
 // Epoch numbers: a bare integer or decimal read in every unit that keeps it in range, the unit
 // inferred from the count of significant digits.
-import type { Candidate, Fragment, Instant, ResolvedOptions, Unit } from './types.ts';
-import {
-  MAX_NS,
-  NS_PER_MS,
-  PLAUSIBLE_FROM,
-  PLAUSIBLE_TO,
-  UNITS,
-  UNIT_LABEL,
-  UNIT_NS,
-  UNIT_SHORT,
-} from './constants.ts';
+import type { Candidate, Fragment, ResolvedOptions, Unit } from './types.ts';
+import { UNITS, UNIT_LABEL, UNIT_NS, UNIT_SHORT } from './constants.ts';
 import { compactDate } from './dates/compact.ts';
+import { inRange, plausible } from './range.ts';
 
-export function inRange(ns: Instant): boolean {
-  return ns > -MAX_NS && ns < MAX_NS;
-}
-
-const PLAUSIBLE_FROM_MS = BigInt(PLAUSIBLE_FROM);
-const PLAUSIBLE_TO_MS = BigInt(PLAUSIBLE_TO);
-
-/** Between 1990 and 2100: what a bare number in a log most likely means. */
-export function plausible(ns: Instant): boolean {
-  const ms = ns / NS_PER_MS; // truncates towards zero
-  return ms >= PLAUSIBLE_FROM_MS && ms < PLAUSIBLE_TO_MS;
-}
+export { inRange, plausible };
 
 const GROUPED = /^(\d{1,3})((?:[,_ ]\d{3})+)$/;
 const NUMBER = /^([+-])?(\d+)(?:\.(\d+))?$/;

@@ -1,6 +1,7 @@
 // The parse driver: clean the text, try every recogniser on the whole of it, and failing that look
 // for a timestamp inside it.
 import type {
+  Candidate,
   FoundFragment,
   Fragment,
   ParseOptions,
@@ -9,8 +10,9 @@ import type {
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { FORMATS } from './formats.ts';
+import { READERS } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
+import { gluedToIdentifier, searchHits, unreadZone, type Hit, type Read } from './search.ts';
 
 /** Longest text the recognisers read whole. */
 const WHOLE_MAX = 160;
@@ -18,6 +20,8 @@ const WHOLE_MAX = 160;
 const TEXT_MAX = 2000;
 /** A timestamp found in a text longer than this never opens the card unasked. */
 const CONFIDENT_FOUND_MAX = 80;
+/** Further timestamps of a line offered as readings of their own, beyond the one found. */
+const FURTHER_MAX = 3;
 
 export const EXTRACT =
   /\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.])\d{10}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.])/gi;
@@ -49,7 +53,7 @@ export function resolveOptions(options?: unknown): ResolvedOptions {
 
 export function parseWhole(text: string, opts: ResolvedOptions): Fragment | undefined {
   const t = fromChinese(text);
-  for (const recognise of FORMATS) {
+  for (const recognise of READERS) {
     const f = recognise(t, opts);
     if (!f || f.candidates.length === 0) continue;
     if (t !== text && CHINESE_MARKS.test(text)) {
@@ -60,24 +64,92 @@ export function parseWhole(text: string, opts: ResolvedOptions): Fragment | unde
   return undefined;
 }
 
-export function extract(text: string, opts: ResolvedOptions): FoundFragment | undefined {
-  const hits: { fragment: Fragment; found: string }[] = [];
+/** The timestamps the first search pattern finds that read confidently (dates not placed). */
+function patternHits(text: string, opts: ResolvedOptions, read: Read): Hit[] {
+  const probe = { ...opts, probe: true };
+  const hits: Hit[] = [];
   EXTRACT.lastIndex = 0; // matchAll starts where the shared pattern was last left
   for (const m of text.matchAll(EXTRACT)) {
     const found = m[0].trim();
-    const f = parseWhole(found, opts);
-    if (f && f.candidates[f.primary]?.confident === true) hits.push({ fragment: f, found });
+    const start = m.index;
+    const end = start + found.length;
+    if (/^\d{10}/.test(found) && gluedToIdentifier(text, start, end)) continue;
+    const f = read(found, probe);
+    if (f && f.candidates[f.primary]?.confident === true) {
+      hits.push({ start, end, found, confident: true });
+    }
   }
-  const first = hits[0];
-  if (!first) return undefined;
+  return hits;
+}
+
+/** How many separate timestamps the hits make, counting overlapping ones once. */
+function distinct(hits: Hit[]): number {
+  let n = 0;
+  let reach = -1;
+  for (const h of [...hits].sort((a, b) => a.start - b.start)) {
+    if (h.start >= reach) n++;
+    reach = Math.max(reach, h.end);
+  }
+  return n;
+}
+
+/**
+ * A date found in a line and followed by zone text that it did not take was read on the wrong
+ * clock, or on a guessed one: it is not trusted, and says why.
+ */
+function flagUnreadZone(text: string, end: number, readings: Candidate[]): void {
+  const dates = readings.filter((c) => c.zone !== undefined);
+  const unread = dates.length > 0 ? unreadZone(text, end) : undefined;
+  if (unread === undefined) return;
+  for (const c of dates) {
+    c.confident = false;
+    c.notes.push(`The zone "${unread}" wasn't understood — read without it`);
+  }
+}
+
+export function extract(text: string, opts: ResolvedOptions): FoundFragment | undefined {
+  if (!/\d/.test(text)) return undefined; // every timestamp either search finds has digits
+  // Both searches ask about the same stretches of text, and a log repeats itself: each
+  // distinct text is read once.
+  const seen = new Map<string, Fragment | undefined>();
+  const read: Read = (found, probe) => {
+    if (!seen.has(found)) seen.set(found, parseWhole(found, probe));
+    return seen.get(found);
+  };
+  const first = patternHits(text, opts, read);
+  const all = searchHits(text, opts, read);
+  const p = first[0];
+  // A reading that takes the first pattern's timestamp with more of its text (a zone, an
+  // offset, am/pm, a sign, a zone named first) is the sounder one, confident or not.
+  const chosen = p
+    ? (all.find((h) => h.start <= p.start && h.end >= p.end && h.end - h.start > p.end - p.start) ??
+      p)
+    : all.find((h) => h.confident);
+  if (!chosen) return undefined;
+  const f = parseWhole(chosen.found, opts);
+  if (!f) return undefined;
+  const candidates = f.candidates;
+
+  flagUnreadZone(text, chosen.end, candidates);
+  // The other timestamps of the line follow as readings of their own, named by their text.
+  const others = all.filter((h) => h.confident && (h.end <= chosen.start || h.start >= chosen.end));
+  for (const h of others.slice(0, FURTHER_MAX)) {
+    const g = parseWhole(h.found, opts);
+    const c = g?.candidates[g.primary];
+    if (!c) continue;
+    c.detail = h.found;
+    flagUnreadZone(text, h.end, [c]);
+    candidates.push(c);
+  }
   if (text.length > CONFIDENT_FOUND_MAX) {
-    for (const c of first.fragment.candidates) c.confident = false;
+    for (const c of candidates) c.confident = false;
   }
+  const hits = [...first, ...all.filter((h) => h.confident)];
   return {
-    candidates: first.fragment.candidates,
-    primary: first.fragment.primary,
-    found: first.found,
-    more: hits.length - 1,
+    candidates,
+    primary: f.primary,
+    found: chosen.found,
+    more: Math.max(0, distinct(hits.length ? hits : [chosen]) - 1),
   };
 }
 

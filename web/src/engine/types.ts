@@ -59,6 +59,11 @@ export interface ResolvedOptions {
   dateOrder: DateOrder;
   numberUnit: 'auto' | Unit | (string & {});
   now: number;
+  /**
+   * Set only while the search counts the timestamps of a long text: dates are then not placed
+   * on their zone's clock (the dearest step), since only whether they read at all is asked.
+   */
+  probe?: boolean;
 }
 
 export type CandidateId =

@@ -2,7 +2,7 @@
 // comments, in any mix of up to eight tokens. Anything it cannot account for makes the
 // whole text something other than a date, so the caller rejects it.
 import { canonicalZone, formatOffset } from './zone.ts';
-import { abbrReadings, pickReading } from './abbr.ts';
+import { abbrReadings, isAbbr, pickReading } from './abbr.ts';
 
 export interface ZoneTail {
   offsetSec?: number;
@@ -10,6 +10,11 @@ export interface ZoneTail {
   abbr?: string;
   label?: string;
   notes: string[];
+  /**
+   * Set when two designators of the same kind disagree ("Z+05:00", "PST EST"): the note that
+   * says so. The last one is used, but the reading is not to be trusted unasked.
+   */
+  conflict?: string;
 }
 
 const MAX_TOKENS = 8;
@@ -35,29 +40,59 @@ function num(s: string | undefined): number {
   return s ? Number(s) : 0;
 }
 
+/** Seconds of an offset, or undefined when a part is out of range (+05:75, UTC+99). */
+function offset(
+  signText: string | undefined,
+  h: string | undefined,
+  m?: string,
+  s?: string,
+): number | undefined {
+  const [hours, minutes, seconds] = [num(h), num(m), num(s)];
+  if (hours > 23 || minutes > 59 || seconds > 59) return undefined;
+  return sign(signText) * (hours * 3600 + minutes * 60 + seconds);
+}
+
+function conflict(tail: ZoneTail, before: string, after: string): void {
+  tail.conflict ??= `The text gives two zones, ${before} and ${after} — used ${after}`;
+}
+
+function setOffset(tail: ZoneTail, sec: number, label: string): void {
+  if (tail.offsetSec !== undefined && tail.offsetSec !== sec) {
+    conflict(tail, tail.label ?? formatOffset(tail.offsetSec), label);
+  }
+  tail.offsetSec = sec;
+  tail.label = label;
+}
+
+function setIana(tail: ZoneTail, zone: string): void {
+  if (tail.iana !== undefined && tail.iana !== zone) conflict(tail, tail.iana, zone);
+  tail.iana = zone;
+}
+
 /** Outcome of one token: how much text it used, or false when the whole tail is rejected. */
 type Step = number | false | undefined;
 
 function token(rest: string, tail: ZoneTail, opts: { readonly zone: string }): Step {
   let m: RegExpExecArray | null;
   if ((m = Z.exec(rest))) {
-    tail.offsetSec = 0;
-    tail.label = 'UTC';
+    setOffset(tail, 0, 'UTC');
     return m[0].length;
   }
   if ((m = UTC_OFFSET.exec(rest))) {
-    tail.offsetSec = m[1] === undefined ? 0 : sign(m[1]) * (num(m[2]) * 3600 + num(m[3]) * 60);
-    tail.label = m[0].replace(WS, '').toUpperCase();
+    const sec = m[1] === undefined ? 0 : offset(m[1], m[2], m[3]);
+    if (sec === undefined) return false;
+    setOffset(tail, sec, m[0].replace(WS, '').toUpperCase());
     return m[0].length;
   }
   if ((m = NUM_OFFSET.exec(rest))) {
-    tail.offsetSec = sign(m[1]) * (num(m[2]) * 3600 + num(m[3]) * 60 + num(m[4]));
-    tail.label = m[0];
+    const sec = offset(m[1], m[2], m[3], m[4]);
+    if (sec === undefined) return false;
+    setOffset(tail, sec, m[0]);
     return m[0].length;
   }
   if ((m = BRACKET_ZONE.exec(rest))) {
     const zone = canonicalZone(m[1]);
-    if (zone !== undefined) tail.iana = zone;
+    if (zone !== undefined) setIana(tail, zone);
     else if (!EXTENSION_KEY.test(m[1] ?? '')) return false;
     return m[0].length;
   }
@@ -80,17 +115,19 @@ function token(rest: string, tail: ZoneTail, opts: { readonly zone: string }): S
   if ((m = ZONE_NAME.exec(rest))) {
     const zone = canonicalZone(m[1]);
     if (zone !== undefined) {
-      tail.iana = zone;
+      setIana(tail, zone);
       return m[0].length;
     }
   }
   if ((m = BEIJING.exec(rest))) {
-    tail.iana = 'Asia/Shanghai';
+    setIana(tail, 'Asia/Shanghai');
     return m[0].length;
   }
   if ((m = ABBR_WORD.exec(rest))) {
-    const abbr = (m[1] ?? '').toUpperCase();
-    if (abbrReadings(abbr)) {
+    const word = m[1] ?? '';
+    if (isAbbr(word)) {
+      const abbr = word.toUpperCase();
+      if (tail.abbr !== undefined && tail.abbr !== abbr) conflict(tail, tail.abbr, abbr);
       tail.abbr = abbr;
       return m[0].length;
     }

@@ -131,8 +131,8 @@ gboolean on_icon_release(GtkStatusIcon* icon, GdkEventButton* event, gpointer da
         // Without its place the popup opens at the pointer.
         area = GdkRectangle{static_cast<int>(event->x_root), static_cast<int>(event->y_root), 1, 1};
     }
-    const double scale = std::max(
-        1, gtk_status_icon_get_size(icon) > 0 ? gdk_window_get_scale_factor(event->window) : 1);
+    // GDK's coordinates are logical; the popup's placement takes the icon in physical pixels.
+    const double scale = std::max(1, gdk_window_get_scale_factor(event->window));
     tray_icon_clicked(*state->core, Rect{area.x * scale, area.y * scale, area.width * scale,
                                          area.height * scale});
     return TRUE;

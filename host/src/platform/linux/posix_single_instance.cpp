@@ -40,9 +40,11 @@ HandOver hand_over(const sockaddr_un& address, socklen_t length) {
     HandOver result = HandOver::Failed;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
         if (same_user(fd)) {
+            // The connection is the hand-over: the running instance acts on accepting it and may
+            // close before this line is read, so whether the line arrives does not matter.
             const char message[] = "open\n";
-            result = send(fd, message, sizeof(message) - 1, MSG_NOSIGNAL) > 0 ? HandOver::Done
-                                                                              : HandOver::Failed;
+            send(fd, message, sizeof(message) - 1, MSG_NOSIGNAL);
+            result = HandOver::Done;
         }
     } else if (errno == ECONNREFUSED) {
         result = HandOver::NobodyListens;

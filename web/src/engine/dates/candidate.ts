@@ -1,7 +1,7 @@
 // Places checked date fields on the time line: with the offset the text stated, or on the
 // clock of a zone, saying what was assumed when the zone skipped or repeated that time.
 import { formatOffset, offsetSeconds, utcMs, wallToEpochMs } from '../zone.ts';
-import { inRange } from '../number.ts';
+import { inRange } from '../range.ts';
 import { NS_PER_MS } from '../constants.ts';
 import type { Candidate, CandidateId, CandidateZone, ResolvedOptions } from '../types.ts';
 import type { ZoneTail } from '../zone-tail.ts';
@@ -23,6 +23,7 @@ export function dateCandidate(
 ): Candidate | undefined {
   if (!fields) return undefined;
   const notes = [...fields.notes, ...tail.notes];
+  if (tail.conflict !== undefined) notes.push(tail.conflict);
   let ms: number;
   let zone: CandidateZone;
   if (tail.offsetSec !== undefined) {
@@ -42,6 +43,10 @@ export function dateCandidate(
     if (tail.iana !== undefined && Number.isFinite(ms) && offsetSeconds(ms, tail.iana) !== offset) {
       notes.push(`Offset ${formatOffset(offset)} doesn't match ${tail.iana} — used the offset`);
     }
+  } else if (opts.probe) {
+    const f = fields;
+    ms = utcMs(f.year, f.month, f.day, f.hour, f.minute, f.second, f.ms);
+    zone = { kind: 'assumed', id: tail.iana ?? opts.zone };
   } else {
     const id = tail.iana ?? opts.zone;
     const placed = wallToEpochMs(
@@ -75,6 +80,6 @@ export function dateCandidate(
     zone,
     precision: fields.precision,
     notes,
-    confident: fields.year >= 1000 && fields.year <= 9999,
+    confident: tail.conflict === undefined && fields.year >= 1000 && fields.year <= 9999,
   };
 }

@@ -1,15 +1,30 @@
 // Rewrites Chinese dates and times (年月日, 下午4点, 星期二) into the year-first layout, so
 // that the ordinary readers take them. Text without any of the marker characters is untouched.
+import { daysInMonth } from '../zone.ts';
+import { nextDate } from './fields.ts';
+
 const MARKERS = /[年月日号时點点分秒午晨晚礼周星]/;
 const DATE = /(\d{4})\s*年\s*(\d{1,2})\s*月\s*(\d{1,2})\s*[日号]?/;
 const WEEKDAY = /(?:星期|周|礼拜)[一二三四五六日天]/;
 const PERIOD = /(凌晨|早上|上午|中午|下午|傍晚|晚上)/;
-const HOUR_WORDS = /(\d{1,2})\s*[时點点]\s*(?:(\d{1,2})\s*分?)?\s*(?:(\d{1,2})\s*秒)?/;
+// 半 after the hour word is half past.
+const HOUR_WORDS = /(\d{1,2})\s*[时點点]\s*(?:(\d{1,2})\s*分?|(半))?\s*(?:(\d{1,2})\s*秒)?/;
 const MINUTE_WORD = /(\d{1,2}):(\d{2})\s*分/;
 const SECOND_WORD = /(\d{1,2}:\d{2}:\d{2})\s*秒/;
 const FIRST_TIME = /(\d{1,2})(:\d{2}(?::\d{2}(?:[.,]\d+)?)?)/;
 
+const ISO_DATE = /(\d{4})-(\d{1,2})-(\d{1,2})(?!\d)/;
+
 const two = (s: string) => s.padStart(2, '0');
+
+/** The date written after the one in the text (left alone when it is no date at all). */
+function nextDay(t: string): string {
+  return t.replace(ISO_DATE, (whole, y: string, mo: string, d: string) => {
+    const [year, month, day] = [Number(y), Number(mo), Number(d)];
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return whole;
+    return nextDate(year, month, day).join('-');
+  });
+}
 
 /** The hour on the 24-hour clock once the period of day is known. */
 function adjustHour(hour: number, period: string): number {
@@ -31,15 +46,19 @@ export function fromChinese(text: string): string {
   t = t.replace(WEEKDAY, ' ');
   const period = PERIOD.exec(t)?.[1];
   if (period !== undefined) t = t.replace(PERIOD, ' ');
-  t = t.replace(HOUR_WORDS, (_, h: string, mi?: string, s?: string) =>
-    s === undefined ? `${h}:${two(mi ?? '0')}` : `${h}:${two(mi ?? '0')}:${two(s)}`,
-  );
+  t = t.replace(HOUR_WORDS, (_, h: string, mi?: string, half?: string, s?: string) => {
+    const minutes = half === undefined ? two(mi ?? '0') : '30';
+    return s === undefined ? `${h}:${minutes}` : `${h}:${minutes}:${two(s)}`;
+  });
   t = t.replace(MINUTE_WORD, '$1:$2').replace(SECOND_WORD, '$1');
   if (period !== undefined) {
-    t = t.replace(
-      FIRST_TIME,
-      (_, h: string, rest: string) => `${adjustHour(Number(h), period)}${rest}`,
-    );
+    // 晚上12点 is the midnight that ends the evening: hour 0 of the next day, not noon.
+    let midnight = false;
+    t = t.replace(FIRST_TIME, (_, h: string, rest: string) => {
+      midnight = period === '晚上' && Number(h) === 12;
+      return `${midnight ? 0 : adjustHour(Number(h), period)}${rest}`;
+    });
+    if (midnight) t = nextDay(t);
   }
   return t.replace(/\s+/g, ' ').trim();
 }

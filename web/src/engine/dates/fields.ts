@@ -113,3 +113,9 @@ export function expandYear(digits: string): number {
   if (digits.length !== 2) return n;
   return n <= 68 ? 2000 + n : 1900 + n;
 }
+
+/** The calendar day after the given one (months and years roll over). */
+export function nextDate(year: number, month: number, day: number): [number, number, number] {
+  if (day < daysInMonth(year, month)) return [year, month, day + 1];
+  return month < 12 ? [year, month + 1, 1] : [year + 1, 1, 1];
+}

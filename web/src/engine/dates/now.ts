@@ -1,7 +1,7 @@
 // The word now, in English or Chinese: the moment the text is read.
 import type { Recogniser } from '../types.ts';
 import { NS_PER_MS } from '../constants.ts';
-import { inRange } from '../number.ts';
+import { inRange } from '../range.ts';
 
 export const NOW = /^(now|现在)$/i;
 

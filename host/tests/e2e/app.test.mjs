@@ -1,0 +1,274 @@
+// The desktop program as a user meets it: the real executable on a virtual desktop, checked from
+// outside through window mapping, geometry, focus and files.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync, mkdirSync, chmodSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  Desktop,
+  App,
+  makeHome,
+  readText,
+  sleep,
+  waitFor,
+  withTimeout,
+  SCREEN,
+} from './harness.mjs';
+
+let desktop;
+const homes = [];
+const apps = [];
+
+before(async () => {
+  desktop = await Desktop.start();
+});
+
+after(async () => {
+  for (const app of apps) await app.stop();
+  await desktop?.stop();
+  for (const home of homes) home.remove();
+});
+
+function freshHome() {
+  const home = makeHome();
+  homes.push(home);
+  return home;
+}
+
+async function launch(home) {
+  const app = await App.launch(desktop, home);
+  apps.push(app);
+  return app;
+}
+
+async function workArea() {
+  const text = await desktop.x('xprop', '-root', '_NET_WORKAREA');
+  const [x, y, w, h] = text
+    .split('=')[1]
+    .split(',')
+    .map((n) => Number(n.trim()));
+  return { x, y, w, h };
+}
+
+/** The program's tray icon: the window with its name and process that holds no page. */
+async function trayIcon(app) {
+  for (const id of await desktop.windowsOf('^Marlowen$')) {
+    if (Object.values(app.windows).includes(id)) continue;
+    const pid = await desktop.prop(id, '_NET_WM_PID');
+    if (pid.includes(`= ${app.process.pid}`) || pid === '' || pid.includes('not found')) {
+      const info = await desktop.info(id);
+      if (info.mapped) return { id, ...info };
+    }
+  }
+  return undefined;
+}
+
+async function clickAt(x, y, button = 1) {
+  await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', String(button));
+}
+
+/** Opens the tray menu with the right button and picks the `position`th entry (1-based, separators not counted). */
+async function chooseFromTrayMenu(app, position) {
+  const icon = await waitFor(() => trayIcon(app), 'the tray icon');
+  await clickAt(icon.x + icon.w / 2, icon.y + icon.h / 2, 3);
+  await waitFor(async () => {
+    for (const id of await desktop.windowsOf('', '--pid', String(app.process.pid))) {
+      if ((await desktop.prop(id, '_NET_WM_WINDOW_TYPE')).includes('POPUP_MENU')) {
+        if ((await desktop.info(id)).mapped) return true;
+      }
+    }
+    return false;
+  }, 'the tray menu');
+  await sleep(150);
+  const keys = Array(position).fill('Down');
+  await desktop.x('xdotool', 'key', '--delay', '60', ...keys, 'Return');
+}
+
+function centredIn(info, area) {
+  const cx = info.x + info.w / 2;
+  const cy = info.y + info.h / 2;
+  return Math.abs(cx - (area.x + area.w / 2)) <= 2 && Math.abs(cy - (area.y + area.h / 2)) <= 2;
+}
+
+test(
+  'first start writes empty settings and shows the welcome window focused; the next start shows nothing',
+  { timeout: 180000 },
+  async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    const welcome = await app.waitMapped('welcome');
+    assert.equal(readText(home.settingsFile), '{}');
+    await waitFor(() => app.isFocused('welcome'), 'the welcome window to have the focus');
+    assert.deepEqual([welcome.w, welcome.h], [640, 700]);
+    const log = readText(`${home.XDG_DATA_HOME}/dev.ostravel.marlowen/logs/marlowen.log`);
+    assert.match(log, /^\d+ start 0\.1\.2 trusted=true\n$/);
+
+    await chooseFromTrayMenu(app, 4); // "Quit Marlowen": the keys pass over the separator
+    const ended = await withTimeout(app.process.exited, 10000, 'the program to end');
+    assert.deepEqual(ended, { code: 0, signal: null });
+
+    const again = await launch(home);
+    await sleep(1500);
+    for (const role of ['card', 'popup', 'welcome']) {
+      assert.equal((await again.info(role)).mapped, false, `${role} stays hidden`);
+    }
+    assert.equal(readText(home.settingsFile), '{}');
+    await again.stop();
+  },
+);
+
+test(
+  'a second launch ends at once and brings up the popup centred and focused; it hides when another window takes the focus',
+  { timeout: 180000 },
+  async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    await app.waitMapped('welcome');
+    const terminal = await desktop.terminal(['hello']);
+
+    const started = Date.now();
+    const second = await app.launchAgain();
+    assert.deepEqual(second, { code: 0, signal: null });
+    assert.ok(Date.now() - started < 5000, 'the second launch ends at once');
+
+    const popup = await app.waitMapped('popup');
+    assert.deepEqual([popup.w, popup.h], [380, 600]);
+    assert.ok(centredIn(popup, await workArea()), `popup centred: ${JSON.stringify(popup)}`);
+    await waitFor(() => app.isFocused('popup'), 'the popup to have the focus');
+
+    await desktop.activate(terminal);
+    await app.waitMapped('popup', false);
+    assert.equal(await app.isFocused('popup'), false);
+    await app.stop();
+  },
+);
+
+test(
+  'the welcome window closes to hidden and comes back from the tray; the tray opens the settings view centred',
+  { timeout: 180000 },
+  async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    await app.waitMapped('welcome');
+    await waitFor(() => app.isFocused('welcome'), 'the welcome window to have the focus');
+    // The window manager's close, as the title bar's close button asks for it.
+    await desktop.x('xdotool', 'key', 'alt+F4');
+    await app.waitMapped('welcome', false);
+    assert.equal(app.process.exitCode, null, 'closing the welcome window does not end the program');
+
+    await chooseFromTrayMenu(app, 3); // "Getting started"
+    await app.waitMapped('welcome');
+    await waitFor(() => app.isFocused('welcome'), 'the welcome window to have the focus again');
+
+    await chooseFromTrayMenu(app, 2); // "Settings…"
+    const popup = await app.waitMapped('popup');
+    assert.ok(centredIn(popup, await workArea()), `popup centred: ${JSON.stringify(popup)}`);
+    await app.stop();
+  },
+);
+
+test(
+  'a left click on the tray icon opens the popup above it, and a second click hides it',
+  { timeout: 180000 },
+  async () => {
+    const home = freshHome();
+    const app = await launch(home);
+    await app.waitMapped('welcome');
+    const icon = await waitFor(() => trayIcon(app), 'the tray icon');
+
+    await clickAt(icon.x + icon.w / 2, icon.y + icon.h / 2);
+    const popup = await app.waitMapped('popup');
+    // Above the icon (it sits in the lower half of the screen), centred on it, 8 px from the left
+    // edge at least; the popup's own size is 380 x 600.
+    // The window manager keeps a window inside the screen, so it may move the popup left.
+    const expectedX = Math.min(Math.max(Math.round(icon.x + icon.w / 2 - 190), 8), SCREEN.w - 380);
+    assert.ok(Math.abs(popup.x - expectedX) <= 1, `x ${popup.x} vs ${expectedX}`);
+    assert.ok(Math.abs(popup.y - (icon.y - 600 - 6)) <= 1, `y ${popup.y} vs ${icon.y - 606}`);
+
+    await clickAt(icon.x + icon.w / 2, icon.y + icon.h / 2);
+    await app.waitMapped('popup', false);
+    await app.stop();
+  },
+);
+
+test('a copy in the converter puts the text on the clipboard', { timeout: 180000 }, async () => {
+  const home = freshHome();
+  const app = await launch(home);
+  await app.waitMapped('welcome');
+  await app.launchAgain();
+  const popup = await app.waitMapped('popup');
+  await waitFor(() => app.isFocused('popup'), 'the popup to have the focus');
+  // The page puts the keyboard into its field once it is shown.
+  await sleep(800);
+  await desktop.x('xdotool', 'type', '--delay', '30', '1730793600');
+  await sleep(500);
+  // The "Milliseconds" row of the reading.
+  await clickAt(popup.x + 110, popup.y + 427);
+  await waitFor(
+    async () => (await desktop.x('xclip', '-o', '-selection', 'clipboard')) === '1730793600000',
+    'the milliseconds on the clipboard',
+  );
+  await app.stop();
+});
+
+/** A default browser that only writes down what it was asked to open. */
+function standInBrowser(home) {
+  const opened = join(home.root, 'opened.txt');
+  const script = join(home.root, 'stand-in-browser');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(home.XDG_DATA_HOME, 'applications'), { recursive: true });
+  writeFileSync(
+    join(home.XDG_DATA_HOME, 'applications', 'stand-in-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=${script} %u\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n',
+  );
+  writeFileSync(
+    join(home.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n' +
+      'x-scheme-handler/https=stand-in-browser.desktop\n',
+  );
+  return opened;
+}
+
+test(
+  'the settings view turns start at login on and off, and its account link opens the browser',
+  { timeout: 180000 },
+  async () => {
+    const home = freshHome();
+    const opened = standInBrowser(home);
+    mkdirSync(home.configDir, { recursive: true });
+    writeFileSync(home.settingsFile, '{}');
+    // Signed in, so that the view shows the account's "Manage" link.
+    writeFileSync(
+      join(home.configDir, 'account.json'),
+      '{"token":"t","name":"Ada","email":"ada@example.com","synced_json":null,"synced_at":5,"local_changed_at":0}',
+      { mode: 0o600 },
+    );
+    const app = await launch(home);
+    await chooseFromTrayMenu(app, 2); // "Settings…"
+    const popup = await app.waitMapped('popup');
+    // The view redraws itself after each change: scroll to its end before every click.
+    const scrollToEnd = async () => {
+      await desktop.x('xdotool', 'mousemove', String(popup.x + 190), String(popup.y + 300));
+      await desktop.x('xdotool', 'click', '--repeat', '30', '--delay', '5', '5');
+      await sleep(300);
+    };
+    await sleep(300);
+    await scrollToEnd();
+    await clickAt(popup.x + 82, popup.y + 290); // "Open at login": On
+    const entry = await waitFor(() => readText(home.autostartFile), 'the autostart entry');
+    assert.match(entry, /^Exec="[^"]*\/marlowen"$/m);
+    assert.match(entry, /^Name=Marlowen$/m);
+    await scrollToEnd();
+    await clickAt(popup.x + 40, popup.y + 290); // Off
+    await waitFor(() => readText(home.autostartFile) === undefined, 'the entry to be removed');
+
+    await scrollToEnd();
+    await clickAt(popup.x + 122, popup.y + 520); // "Manage on ostravel.dev"
+    const asked = await waitFor(() => readText(opened), 'the browser to be asked');
+    assert.equal(asked, 'https://www.ostravel.dev/account/marlowen\n');
+    await app.stop();
+  },
+);

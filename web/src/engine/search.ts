@@ -1,0 +1,183 @@
+// The search for timestamps of every layout inside a line: a pattern that finds where each one
+// begins and how far its date and time go, then the zone text after it, read for as long as
+// it reads.
+import type { Fragment, ResolvedOptions } from './types.ts';
+import { MON, WD } from './dates/fragments.ts';
+import { parseZoneTail } from './zone-tail.ts';
+
+/** The time of day as the layouts write it; any number of fraction digits, so none is lost. */
+const TIME = '\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?(?:\\s*[ap]\\.?m\\.?(?![a-z]))?';
+/** What may stand right before a short numeric layout without making it part of a longer one. */
+const FREE = '(?<![\\w.\\-/:+])';
+const CHINESE_TIME =
+  '(?:(?:凌晨|早上|上午|中午|下午|傍晚|晚上)\\s*)?(?:\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?|\\d{1,2}\\s*[时點点](?:\\s*(?:\\d{1,2}\\s*分|半))?(?:\\s*\\d{1,2}\\s*秒)?)';
+const WEEKDAY_BEFORE = '(?<!(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*\\.?,?\\s+)';
+
+// Each alternative takes one layout's date and time, without its zone. Where two could start at
+// the same place, the longer layout comes first. A date without a time is not searched for: a
+// calendar day in a sentence is not the instant of a record.
+const DATE_TIMES = [
+  // DB2: 2005-06-03-15.42.50.675872
+  '\\d{4}-\\d{2}-\\d{2}-\\d{2}\\.\\d{2}\\.\\d{2}(?:\\.\\d{1,12})?',
+  // year first, with a dash, a slash or a dot
+  ...['-', '/', '\\.'].map((s) => `\\d{4}${s}\\d{1,2}${s}\\d{1,2}(?:t|\\s+|\\s*,\\s*|_)${TIME}`),
+  // ISO 8601 basic
+  '\\d{8}t\\d{4}(?:\\d{2})?(?:[.,]\\d+)?',
+  // yyyyMMdd-H:m:s:SSS
+  '\\d{8}-\\d{1,2}:\\d{1,2}:\\d{1,2}(?::\\d{1,3})?(?!:?\\d)',
+  // YYYYMMDDHHmmss
+  '\\d{14}(?![\\w.])',
+  // Unix date; a two-digit year is taken too, so that such a text is refused whole rather
+  // than read as a syslog stamp with a year of its own
+  `(?:${WD}\\s+)?${MON}\\s+\\d{1,2}\\s+${TIME}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{2}(?:\\d{2})?(?![\\w\\-/:])`,
+  // day before month name
+  `(?:${WD}\\s*,?\\s*)?\\d{1,2}(?:st|nd|rd|th)?[\\s\\-/]{1,3}${MON}[\\s\\-/,]{1,3}(?:\\d{4}|\\d{2})(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME}`,
+  // month name before day, with a year
+  `(?:${WD}\\s*,?\\s*)?${MON}\\s+\\d{1,2}(?:st|nd|rd|th)?\\s*,?\\s*\\d{4}(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME}`,
+  // syslog; after a weekday it is a Unix date that lost its year
+  `${WEEKDAY_BEFORE}${MON}\\s+\\d{1,2}(?:st|nd|rd|th)?(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME}`,
+  // numeric dates with the year last
+  ...['/', '\\.', '-'].map(
+    (s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{4}(?:\\s+|\\s*,\\s*|t)${TIME}`,
+  ),
+  // yy/MM/dd HH:mm:ss
+  `${FREE}\\d{2}/\\d{2}/\\d{2}\\s+\\d{2}:\\d{2}:\\d{2}(?:[.,]\\d{1,9})?`,
+  // yyMMdd HHmmss and yyMMdd H:mm:ss
+  `${FREE}\\d{6}\\s+(?:\\d{6}|\\d{1,2}:\\d{2}:\\d{2})(?![\\w:.])`,
+  // logcat MM-dd HH:mm:ss.SSS
+  `${FREE}\\d{2}-\\d{2}\\s+\\d{2}:\\d{2}:\\d{2}(?:\\.\\d{1,9})?`,
+  // MM.dd HH:mm:ss
+  `${FREE}\\d{2}\\.\\d{2}\\s+\\d{2}:\\d{2}:\\d{2}`,
+  // klog
+  '[IWEF]\\d{4}\\s+\\d{2}:\\d{2}:\\d{2}(?:\\.\\d{1,9})?',
+  // Chinese: 2024年11月5日 (星期二) (下午) 4点30分 or 16:30
+  `\\d{4}\\s*年\\s*\\d{1,2}\\s*月\\s*\\d{1,2}\\s*[日号]?\\s*(?:(?:星期|周|礼拜)[一二三四五六日天]\\s*)?${CHINESE_TIME}`,
+];
+
+/** An epoch number of 10, 13, 16 or 19 digits, with its sign when one stands before it. */
+const EPOCH =
+  '(?:(?<![\\w.])[+\\-\u2212](?=\\d))?(?<![\\w.]|[a-z_]-)\\d{10}(?:\\d{3}){0,3}(?:\\.\\d{1,9})?(?![\\w.])';
+
+// Group 1 marks an epoch; everything else is a date and time, maybe after "UTC:".
+export const SEARCH = new RegExp(
+  `(${EPOCH})|(?<!\\w)(?:(?:utc|gmt)\\s*:\\s*)?(?:${DATE_TIMES.join('|')})(?![.:,]?\\d)`,
+  'gi',
+);
+
+/** One piece of zone text after a date, or a word that might be one. */
+const TAIL_TOKEN = new RegExp(
+  [
+    'z(?![a-z\\d])',
+    '(?:utc|gmt|ut)(?:\\s*[+\\-\u2212]\\s*\\d{1,2}(?::?\\d{2})?)?(?![a-z\\d])',
+    '[+\\-\u2212]\\d{1,2}(?::?\\d{2}){0,2}(?!\\d)',
+    '\\[[^\\[\\]]{1,64}\\]',
+    '\\([^()]{0,64}\\)',
+    '[a-z][\\w+\\-]*(?:\\/[\\w+\\-]+)+',
+    '北京时间',
+    '[a-z]{2,5}(?![a-z\\d])',
+  ]
+    .map((p) => `(?:${p})`)
+    .join('|'),
+  'iy',
+);
+const MAX_TOKENS = 8;
+
+/** The zone tokens right after `at`, each with the text position where it ends. */
+function tailTokens(text: string, at: number): { text: string; end: number }[] {
+  const out: { text: string; end: number }[] = [];
+  let pos = at;
+  while (out.length < MAX_TOKENS) {
+    let start = pos;
+    while (start < text.length && text[start] === ' ') start++;
+    TAIL_TOKEN.lastIndex = start;
+    const m = TAIL_TOKEN.exec(text);
+    if (!m) break;
+    pos = start + m[0].length;
+    out.push({ text: m[0], end: pos });
+  }
+  return out;
+}
+
+// Words of the shape of a zone abbreviation that logs write after a time for other reasons.
+const NOT_ZONES = new Set([
+  ...['ABORT', 'ALERT', 'EDIT', 'EVENT', 'EXIT', 'GET', 'HALT', 'HOST', 'INIT', 'LAST'],
+  ...['LIST', 'NEXT', 'POST', 'PUT', 'RESET', 'SET', 'START', 'TEST', 'TEXT', 'WAIT'],
+]);
+
+// A path such as app/views.py is no zone name; one that begins with a zone area may be a
+// misspelt one.
+const ZONE_AREA =
+  /^\[?!?(?:africa|america|antarctica|arctic|asia|atlantic|australia|europe|indian|pacific|etc|us|canada|brazil|mexico|chile)\//i;
+
+/** True when the token is written like a zone designator, whether or not it is one. */
+function looksLikeZone(token: string): boolean {
+  if (/^[+\-\u2212]\d/.test(token) || ZONE_AREA.test(token) || token === '北京时间') return true;
+  if (/^(?:utc|gmt|ut)[\s+\-\u2212]/i.test(token)) return true;
+  return /^[A-Z]{2,4}T$/.test(token) && !NOT_ZONES.has(token);
+}
+
+/**
+ * The zone text right after a timestamp found in a line, when it looks like a zone designator
+ * that the reading did not take ("America/Sao_Paul", "+05:75", "UTC+99", "XYZT").
+ */
+export function unreadZone(text: string, end: number): string | undefined {
+  const token = tailTokens(text, end)[0]?.text;
+  return token !== undefined && looksLikeZone(token) ? token : undefined;
+}
+
+const HEX_CHAIN = /[0-9a-f-]/i;
+
+/**
+ * True when the digits at [start, end) belong to an identifier rather than stand alone:
+ * after a letter or underscore and a hyphen ("blk_-2285729896739318683"), or inside a
+ * chain of hex groups joined by hyphens (a UUID or hex id).
+ */
+export function gluedToIdentifier(text: string, start: number, end: number): boolean {
+  let at = start;
+  if ('+-\u2212'.includes(text[at] ?? '')) at++;
+  const before = text[at - 1] ?? '';
+  if (before === '-' && /[a-z_]/i.test(text[at - 2] ?? '')) return true;
+  let from = at;
+  while (from > 0 && HEX_CHAIN.test(text[from - 1]!)) from--;
+  let to = end;
+  while (to < text.length && HEX_CHAIN.test(text[to]!)) to++;
+  const chain = text.slice(from, to);
+  return chain.includes('-') && /[a-f]/i.test(chain);
+}
+
+export interface Hit {
+  start: number;
+  end: number;
+  found: string;
+  /** Whether the reading of found is confident (asked with the probe set). */
+  confident: boolean;
+}
+
+export type Read = (found: string, opts: ResolvedOptions) => Fragment | undefined;
+
+/**
+ * The timestamps of the text in order, each read with all of its zone text. A date and time
+ * that does not read at all is passed over whole: no shorter piece of it is tried.
+ */
+export function searchHits(text: string, opts: ResolvedOptions, read: Read): Hit[] {
+  const probe: ResolvedOptions = { ...opts, probe: true };
+  const hits: Hit[] = [];
+  SEARCH.lastIndex = 0;
+  for (const m of text.matchAll(SEARCH)) {
+    const start = m.index;
+    const coreEnd = start + m[0].length;
+    if (m[1] !== undefined && gluedToIdentifier(text, start, coreEnd)) continue;
+    // The longest stretch of zone text that reads as a designator, then the longest reading.
+    const tokens = m[1] !== undefined ? [] : tailTokens(text, coreEnd);
+    for (let n = tokens.length; n >= 0; n--) {
+      const end = n === 0 ? coreEnd : tokens[n - 1]!.end;
+      if (n > 0 && !parseZoneTail(text.slice(coreEnd, end), opts)) continue;
+      const found = text.slice(start, end);
+      const f = read(found, probe);
+      if (!f) continue;
+      hits.push({ start, end, found, confident: f.candidates[f.primary]?.confident === true });
+      break;
+    }
+  }
+  return hits;
+}
