@@ -106,11 +106,49 @@ TEST_F(PosixFilesTest, SizeReadAppendRenameRemove) {
     EXPECT_FALSE(files.read(dir.path()));  // a folder is not a readable file
 }
 
-TEST_F(PosixFilesTest, LargeContentRoundTrips) {
-    std::string big(3'000'000, '\0');
+TEST_F(PosixFilesTest, LargeContentRoundTripsUpToTheReadLimit) {
+    std::string big(kMaxReadBytes, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7919 % 251);
     EXPECT_TRUE(files.replace(dir.path() / "big", big, FileAccess::OwnerOnly));
     EXPECT_EQ(files.read(dir.path() / "big"), big);
+    big += 'x';
+    EXPECT_TRUE(files.replace(dir.path() / "big", big, FileAccess::OwnerOnly));
+    EXPECT_FALSE(files.read(dir.path() / "big"));
+}
+
+TEST_F(PosixFilesTest, OnlyRegularFilesAreRead) {
+    // Each of these would block the reader or never end.
+    const auto pipe = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(files.read(pipe));
+    const auto zero = dir.path() / "zero";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    EXPECT_FALSE(files.read(zero));
+    EXPECT_FALSE(files.read("/dev/null"));
+    // A link to a regular file is followed.
+    write_bytes(dir.path() / "real", "{}");
+    std::filesystem::create_symlink(dir.path() / "real", dir.path() / "link");
+    EXPECT_EQ(files.read(dir.path() / "link"), "{}");
+}
+
+TEST_F(PosixFilesTest, ReplaceThroughALinkWhoseTargetDoesNotExistYetCreatesTheTarget) {
+    const auto dotfiles = dir.path() / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    const auto config = dir.path() / "config";
+    std::filesystem::create_directories(config);
+    // A relative link, through a second link.
+    std::filesystem::create_symlink("../dotfiles/settings.json", config / "middle.json");
+    std::filesystem::create_symlink("middle.json", config / "settings.json");
+    EXPECT_TRUE(files.replace(config / "settings.json", "{}", FileAccess::Default));
+    EXPECT_TRUE(std::filesystem::is_symlink(config / "settings.json"));
+    EXPECT_TRUE(std::filesystem::is_symlink(config / "middle.json"));
+    EXPECT_EQ(read_bytes(dotfiles / "settings.json"), "{}");
+    EXPECT_EQ(read_bytes(config / "settings.json"), "{}");
+    // A chain of links that never ends is left alone.
+    std::filesystem::create_symlink("loop-b", config / "loop-a");
+    std::filesystem::create_symlink("loop-a", config / "loop-b");
+    EXPECT_FALSE(files.replace(config / "loop-a", "{}", FileAccess::Default));
+    EXPECT_TRUE(std::filesystem::is_symlink(config / "loop-a"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "lib/settings_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/linux/posix_files.hpp"
 #include "support/core_fixture.hpp"
@@ -120,15 +121,43 @@ TEST_F(SettingsCommandsTest, GetSettingsRepliesWhateverWasSet) {
     EXPECT_EQ(call("get_settings"), Json(42));
 }
 
-TEST_F(SettingsCommandsTest, AByteOrderMarkedFileReadsAsEmptyUntilTheNextChange) {
-    const std::string marked = "\xEF\xBB\xBF{\"theme\":\"dark\"}";
-    write_bytes(settings_file(), marked);
+TEST_F(SettingsCommandsTest, ARefusedFileReadsAsEmptyAndIsKeptBesideTheFirstChange) {
+    std::size_t kept = 0;
+    for (const std::string& refused :
+         {std::string("\xEF\xBB\xBF{\"theme\":\"dark\"}"), std::string("{\"theme\":\"dark\",}"),
+          std::string("{\"theme\":\"dark\"}\0", 17), std::string("{\"zone\":\"Z\xFCrich\"}")}) {
+        SCOPED_TRACE(refused);
+        write_bytes(settings_file(), refused);
+        std::filesystem::remove(settings_file().string() + ".unreadable");
+        start();
+        EXPECT_FALSE(core->first_run());
+        EXPECT_EQ(call("get_settings"), Json::object());
+        EXPECT_EQ(read_bytes(settings_file()), refused);
+        call("set_settings", {{"value", {{"theme", "light"}}}});
+        EXPECT_EQ(read_bytes(settings_file()), "{\n  \"theme\": \"light\"\n}");
+        EXPECT_EQ(read_bytes(settings_file().string() + ".unreadable"), refused);
+        // Only the first change keeps it.
+        call("set_settings", {{"value", {{"theme", "dark"}}}});
+        EXPECT_EQ(files.changes_to("settings.json.unreadable").size(), ++kept);
+        core.reset();
+    }
+    // A readable file leaves nothing beside it.
+    write_bytes(settings_file(), "{}");
+    std::filesystem::remove(settings_file().string() + ".unreadable");
     start();
-    EXPECT_FALSE(core->first_run());
+    call("set_settings", {{"value", 1}});
+    EXPECT_FALSE(std::filesystem::exists(settings_file().string() + ".unreadable"));
+}
+
+TEST_F(SettingsCommandsTest, APipeOrADeviceInPlaceOfTheFilesNeitherHangsNorSignsIn) {
+    std::filesystem::create_directories(config_dir());
+    ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", account_file());
+    start();
     EXPECT_EQ(call("get_settings"), Json::object());
-    EXPECT_EQ(read_bytes(settings_file()), marked);
-    call("set_settings", {{"value", {{"theme", "light"}}}});
-    EXPECT_EQ(read_bytes(settings_file()), "{\n  \"theme\": \"light\"\n}");
+    EXPECT_EQ(call("account_status"), Json({{"signedIn", false}}));
+    call("set_settings", {{"value", 1}});
+    EXPECT_EQ(read_bytes(settings_file()), "1");
 }
 
 TEST_F(SettingsCommandsTest, AnUnwritableFolderLeavesTheNewValueInForce) {

@@ -19,6 +19,29 @@ std::uint64_t AppState::replace_settings(Json value) {
     return generation;
 }
 
+AppState::Snapshot AppState::settings_snapshot() const {
+    std::lock_guard lock(m_settings_mutex);
+    return {m_settings, m_settings_generation};
+}
+
+std::uint64_t AppState::settings_generation() const {
+    std::lock_guard lock(m_settings_mutex);
+    return m_settings_generation;
+}
+
+std::optional<std::uint64_t> AppState::replace_settings_if(std::uint64_t seen_generation,
+                                                           Json value) {
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(m_settings_mutex);
+        if (m_settings_generation != seen_generation) return std::nullopt;
+        std::swap(m_settings, value);
+        generation = ++m_settings_generation;
+    }
+    // `value` now holds the old settings and is released here, outside the lock.
+    return generation;
+}
+
 bool AppState::card_shown() const {
     std::lock_guard lock(m_card_shown_mutex);
     return m_card_shown;

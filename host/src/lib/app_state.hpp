@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,17 @@ class AppState {
     // Returns the generation of the new value: later replacements have larger generations,
     // which lets the settings file follow the newest value when saves race.
     std::uint64_t replace_settings(Json value);
+
+    // The value with the generation it was stored at.
+    struct Snapshot {
+        Json value;
+        std::uint64_t generation;
+    };
+    Snapshot settings_snapshot() const;
+    std::uint64_t settings_generation() const;
+    // Replaces the value only while it is still the one of `seen_generation`: a value stored
+    // since then wins. The new generation, or nothing when the value was left alone.
+    std::optional<std::uint64_t> replace_settings_if(std::uint64_t seen_generation, Json value);
 
     bool card_shown() const;
     void set_card_shown(bool shown);

@@ -13,12 +13,17 @@ enum class FileAccess {
     OwnerOnly,  // readable and writable by its owner only, from the moment it exists
 };
 
+// The files the host reads are a few kilobytes; anything larger is not one of them.
+inline constexpr std::uint64_t kMaxReadBytes = 1024 * 1024;
+
 // Disk access, which a backend implements with the system's calls. Every operation reports
 // failure as a value; the core decides which failures to swallow.
 class Files {
   public:
     virtual ~Files() = default;
-    // The whole content, or nothing when the file cannot be opened or read.
+    // The whole content, or nothing when the file cannot be opened or read. Only a regular file
+    // (a link to one is followed) of at most kMaxReadBytes is read: a named pipe would block the
+    // reader, and a device such as /dev/zero would never end.
     virtual std::optional<std::string> read(const std::filesystem::path& file) = 0;
     // Nothing when the file's metadata cannot be read (typically: it does not exist).
     virtual std::optional<std::uint64_t> size(const std::filesystem::path& file) = 0;

@@ -53,6 +53,24 @@ void HostCore::set_settings(Json value) {
     m_sync_scheduler.settings_changed();
 }
 
+std::optional<std::uint64_t> HostCore::apply_synced_settings(const Json& merged,
+                                                             std::uint64_t seen_generation) {
+    const auto stored = m_state.replace_settings_if(seen_generation, merged);
+    if (!stored) return std::nullopt;
+    std::uint64_t generation = *stored;
+    m_settings_store.save(merged, generation);
+    m_platform.shell.emit_all("settings", merged);
+    // set_settings on the main thread may have stored a newer value and broadcast it before the
+    // broadcast above: the windows must end on the newest value, as memory and the file do. A
+    // value stored after the check below is broadcast by its own setter, after this one.
+    for (auto current = m_state.settings_snapshot(); current.generation != generation;
+         current = m_state.settings_snapshot()) {
+        m_platform.shell.emit_all("settings", current.value);
+        generation = current.generation;
+    }
+    return stored;
+}
+
 void HostCore::open_popup(std::string_view view, const std::optional<Rect>& tray) {
     marlowen::open_popup(m_platform.shell, m_popup_view, view, tray);
 }

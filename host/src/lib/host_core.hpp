@@ -80,6 +80,13 @@ class HostCore {
 
     // Stores, saves and broadcasts new settings, then marks the change for the account.
     void set_settings(Json value);
+    // A synchronisation's settings: stored, saved and broadcast as set_settings does, but only
+    // while the value is still the one of `seen_generation`, so that a change the user made
+    // meanwhile is kept (and sent by its own synchronisation). Never marks a change and never
+    // schedules a synchronisation. The generation the value was stored at, or nothing when the
+    // user's change was kept.
+    std::optional<std::uint64_t> apply_synced_settings(const Json& merged,
+                                                       std::uint64_t seen_generation);
     // The popup opening used by the command, the tray and a second launch.
     void open_popup(std::string_view view, const std::optional<Rect>& tray);
     void show_welcome();

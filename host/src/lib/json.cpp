@@ -1,6 +1,7 @@
 #include "lib/json.hpp"
 
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace marlowen {
@@ -31,18 +32,27 @@ class DocumentBuilder {
 
     bool key(Json::string_t& name) {
         Json& object = *m_open.back();
-        if (m_duplicates == DuplicateMembers::Reject && object.contains(name)) return false;
+        if (m_duplicates == DuplicateMembers::Reject && object.contains(name)) {
+            m_fault = "member \"" + name + "\" given twice";
+            return false;
+        }
         m_key = std::move(name);
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        m_fault = error.what();
         return false;
     }
 
+    const std::string& fault() const { return m_fault; }
+
   private:
     bool open(Json container) {
-        if (m_open.size() >= kMaxJsonDepth) return false;
+        if (m_open.size() >= kMaxJsonDepth) {
+            m_fault = "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
+            return false;
+        }
         Json* placed = put(std::move(container));
         if (placed == nullptr) return false;
         m_open.push_back(placed);
@@ -74,28 +84,39 @@ class DocumentBuilder {
     Json m_root;
     std::vector<Json*> m_open;
     std::string m_key;
+    std::string m_fault;
 };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::optional<Json> parse_json(std::string_view bytes, DuplicateMembers duplicates) {
+std::expected<Json, std::string> parse_json_described(std::string_view bytes,
+                                                      DuplicateMembers duplicates) {
     // The library would skip a byte-order mark silently; the files must not carry one.
-    if (bytes.starts_with(kByteOrderMark)) return std::nullopt;
+    if (bytes.starts_with(kByteOrderMark)) return std::unexpected(std::string("byte-order mark"));
     // The library's lexer takes a NUL byte for the end of input, which would let anything
     // follow it. A raw NUL is never valid JSON: not white space, and escaped inside strings.
-    if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
+    if (bytes.find('\0') != std::string_view::npos) {
+        return std::unexpected(std::string("NUL byte"));
+    }
     try {
         DocumentBuilder builder(duplicates);
         if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder, Json::input_format_t::json,
                              true)) {
-            return std::nullopt;
+            return std::unexpected(builder.fault().empty() ? std::string("invalid JSON")
+                                                           : builder.fault());
         }
         return builder.take();
-    } catch (const std::exception&) {
-        return std::nullopt;
+    } catch (const std::exception& error) {
+        return std::unexpected(std::string(error.what()));
     }
+}
+
+std::optional<Json> parse_json(std::string_view bytes, DuplicateMembers duplicates) {
+    auto value = parse_json_described(bytes, duplicates);
+    if (!value) return std::nullopt;
+    return std::move(*value);
 }
 
 // Invalid UTF-8 can only enter through strings built in C++; it is replaced rather than thrown,

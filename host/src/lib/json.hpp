@@ -3,6 +3,7 @@
 // The one place that reads and writes JSON. Objects are std::map based, so members are always
 // kept and written in byte order of their keys.
 
+#include <expected>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ enum class DuplicateMembers {
 // byte-order mark, nested at most kMaxJsonDepth levels. Nothing on any failure.
 std::optional<Json> parse_json(std::string_view bytes,
                                DuplicateMembers duplicates = DuplicateMembers::LastWins);
+
+// The same reading, with the parser's description of the first fault when it fails.
+std::expected<Json, std::string> parse_json_described(
+    std::string_view bytes, DuplicateMembers duplicates = DuplicateMembers::LastWins);
 
 // Two spaces per level, one member or element a line, "{}" and "[]" when empty, no final newline.
 std::string to_pretty_json(const Json& value);

@@ -4,12 +4,15 @@
 
 namespace marlowen {
 
-Json SettingsStore::load() const {
+Json SettingsStore::load() {
     if (!m_file) return Json::object();
     auto bytes = m_files.read(*m_file);
     if (!bytes) return Json::object();
     auto value = parse_json(*bytes);
-    if (!value) return Json::object();
+    if (!value) {
+        m_refused = std::move(*bytes);
+        return Json::object();
+    }
     return std::move(*value);
 }
 
@@ -22,6 +25,14 @@ void SettingsStore::save(const Json& value, std::optional<std::uint64_t> generat
         m_written_generation = *generation;
     }
     m_files.create_directories(m_file->parent_path());
+    if (m_refused) {
+        // A hand edit with one stray comma or byte-order mark would otherwise be lost to the
+        // first change: its text is kept beside the new file, once.
+        auto kept = *m_file;
+        kept += ".unreadable";
+        m_files.replace(kept, *m_refused, FileAccess::Default);
+        m_refused.reset();
+    }
     m_files.replace(*m_file, text, FileAccess::Default);
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "lib/json.hpp"
 
@@ -19,7 +20,7 @@ class SettingsStore {
 
     // The file's value, or an empty object when it is unknown, unreadable or not valid JSON.
     // A valid value of any type is taken as it is.
-    Json load() const;
+    Json load();
 
     // Never reports an error: a failed write leaves the value in memory in force. Saves are
     // serialised; with a generation (from AppState::replace_settings), a save older than one
@@ -32,6 +33,8 @@ class SettingsStore {
     // Held only across the write of this one file; nothing else is ever taken under it.
     std::mutex m_save_mutex;
     std::uint64_t m_written_generation = 0;
+    // A file the reader refused, until the first save keeps a copy of it.
+    std::optional<std::string> m_refused;
 };
 
 }  // namespace marlowen

@@ -17,7 +17,8 @@ namespace marlowen {
 // Window operations run on the main thread. A window that does not exist is no error: the
 // operation does nothing and reports false, as does one the system refused. The core hands over
 // only finite numbers within the 32-bit range.
-// Emission may happen from any thread. A backend serialises payloads (and command replies) with
+// Emission may happen from any thread; events reach the windows in the order of the emit
+// calls, whichever threads made them. A backend serialises payloads (and command replies) with
 // to_compact_json, which never throws.
 class Shell {
   public:

@@ -174,6 +174,7 @@ bool FakeShell::emit_to(std::string_view label, std::string_view event, const Js
 }
 
 bool FakeShell::emit_all(std::string_view event, const Json& payload) {
+    if (before_emit_all) before_emit_all(event, payload);
     std::lock_guard lock(m_mutex);
     m_emissions.push_back({std::nullopt, std::string(event), payload});
     return true;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,9 @@ class FakeShell final : public Shell {
     std::optional<Monitor> primary;
     std::optional<std::filesystem::path> roaming;
     std::optional<std::filesystem::path> local;
+    // Runs on the emitting thread before an emission to every window is recorded: lets a test
+    // step in between an emitter's decision and its broadcast. Set before the core starts.
+    std::function<void(std::string_view event, const Json& payload)> before_emit_all;
 
     bool window_exists(std::string_view label) override;
     std::optional<bool> is_visible(std::string_view label) override;

@@ -13,7 +13,7 @@ import {
 } from './bridge.ts';
 import { Card } from '../ui/card.ts';
 import { createPill } from '../ui/pill.ts';
-import { cleanSettings, type Settings } from '../ui/settings-model.ts';
+import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
 import { tokensCss } from '../ui/tokens.ts';
 import { isConfident } from '../engine/index.ts';
 
@@ -56,7 +56,9 @@ async function start(): Promise<void> {
   wrap.id = 'wrap';
   appContainer().replaceChildren(wrap);
 
-  let settings: Settings = cleanSettings(await invoke('get_settings'));
+  // The record as the host holds it, members this version does not know included.
+  let stored: unknown = await invoke('get_settings');
+  let settings: Settings = cleanSettings(stored);
   let current: Selection | undefined;
   // What the host was last told, so that a re-render of the same size asks nothing.
   let sent = '';
@@ -83,8 +85,9 @@ async function start(): Promise<void> {
 
   const applyChange = (patch: Partial<Settings>) => {
     settings = cleanSettings({ ...settings, ...patch });
+    stored = recordToSave(stored, settings);
     card.setSettings(settings);
-    void invoke('set_settings', { value: settings });
+    void invoke('set_settings', { value: stored });
   };
 
   const card = new Card({
@@ -149,7 +152,8 @@ async function start(): Promise<void> {
   });
 
   listen('settings', (e) => {
-    settings = cleanSettings(e.payload);
+    stored = e.payload;
+    settings = cleanSettings(stored);
     card.setSettings(settings);
   });
 

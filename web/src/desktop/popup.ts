@@ -15,7 +15,7 @@ import {
   type AccountStatus,
   type ConverterControl,
 } from '../ui/converter.ts';
-import { cleanSettings, type Settings } from '../ui/settings-model.ts';
+import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
 import { MANAGE_URL, SITE_NAME } from '../ui/site.ts';
 import { esc } from '../ui/dom.ts';
 import { tokensCss } from '../ui/tokens.ts';
@@ -81,7 +81,9 @@ async function start(): Promise<void> {
   installCopyHook();
   addStyle(tokensCss(':root') + UI_CSS + CONVERTER_CSS + POPUP_CSS);
 
-  let settings: Settings = cleanSettings(await invoke('get_settings'));
+  // The record as the host holds it, members this version does not know included.
+  let stored: unknown = await invoke('get_settings');
+  let settings: Settings = cleanSettings(stored);
   const version = String(await invoke('version'));
   let account = (await invoke('account_status')) as AccountStatus | null;
   invoke('account_sync').catch(() => {
@@ -93,7 +95,8 @@ async function start(): Promise<void> {
 
   const changeSettings = (patch: Partial<Settings>) => {
     settings = cleanSettings({ ...settings, ...patch });
-    void invoke('set_settings', { value: settings });
+    stored = recordToSave(stored, settings);
+    void invoke('set_settings', { value: stored });
     applyDocumentTheme(settings.theme);
     converter?.setSettings(settings);
   };
@@ -188,7 +191,8 @@ async function start(): Promise<void> {
     converter?.refreshAccount();
   });
   listen('settings', (e) => {
-    settings = cleanSettings(e.payload);
+    stored = e.payload;
+    settings = cleanSettings(stored);
     applyDocumentTheme(settings.theme);
     converter?.setSettings(settings);
   });

@@ -6,11 +6,12 @@ import {
   installCopyHook,
   installErrorReporting,
   invoke,
+  listen,
   platform,
   type Platform,
 } from './bridge.ts';
 import { Floater } from '../ui/float.ts';
-import { cleanSettings, type Settings } from '../ui/settings-model.ts';
+import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
 import { icon } from '../ui/icons.ts';
 import { esc } from '../ui/dom.ts';
 import { tokensCss } from '../ui/tokens.ts';
@@ -127,17 +128,28 @@ async function start(): Promise<void> {
     }, AX_POLL_MS);
   }
 
-  let settings: Settings = cleanSettings(await invoke('get_settings'));
+  // The record as the host holds it, members this version does not know included.
+  let stored: unknown = await invoke('get_settings');
+  let settings: Settings = cleanSettings(stored);
 
   const floater: Floater = new Floater({
     getSettings: () => settings,
     onSettingsChange: (patch) => {
       settings = cleanSettings({ ...settings, ...patch });
-      void invoke('set_settings', { value: settings });
+      stored = recordToSave(stored, settings);
+      void invoke('set_settings', { value: stored });
       floater.setSettings(settings);
     },
     onOpenSettings: () => void invoke('open_popup', { view: 'settings' }),
   }).attach();
+
+  // A change made in another window (or by a synchronisation) is this window's record too, so
+  // that a change made here never reverts it.
+  listen('settings', (e) => {
+    stored = e.payload;
+    settings = cleanSettings(stored);
+    floater.setSettings(settings);
+  });
 }
 
 installErrorReporting();

@@ -51,6 +51,33 @@ function bool(value: unknown, dflt: boolean): boolean {
 }
 
 /**
+ * The record a window saves after a change: its cleaned record over the members of the stored
+ * value that this version does not know. The record is synchronised between computers that may
+ * run different versions, so a newer version's settings must survive a save made here.
+ */
+export function recordToSave(stored: unknown, settings: Settings): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  if (typeof stored === 'object' && stored !== null && !Array.isArray(stored)) {
+    try {
+      for (const [key, value] of Object.entries(stored)) {
+        if (Object.hasOwn(DEFAULTS, key)) continue;
+        // Defined, not assigned: a member named "__proto__" stays a member.
+        Object.defineProperty(out, key, {
+          value,
+          enumerable: true,
+          writable: true,
+          configurable: true,
+        });
+      }
+    } catch {
+      // An odd value (a throwing getter, a proxy) keeps nothing of its own.
+    }
+  }
+  for (const [key, value] of Object.entries(settings)) out[key] = value;
+  return out;
+}
+
+/**
  * A complete, valid record from any value: each key is judged on its own and falls back to its
  * default; unknown keys are dropped. Never throws, never changes its input.
  */

@@ -24,4 +24,13 @@ void run_on_main(std::function<void()> task) {
                                new std::function<void()>(std::move(task)), delete_task);
 }
 
+void post_to_main(std::function<void()> task) {
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, run_task, new std::function<void()>(std::move(task)),
+                          delete_task);
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+}
+
 }  // namespace marlowen

@@ -204,8 +204,11 @@ bool GtkShell::show_on_top_without_activation(std::string_view label) {
 }
 
 void GtkShell::deliver(std::string label, std::string event, std::string payload_json) {
-    run_on_main([this, label = std::move(label), event = std::move(event),
-                 payload = std::move(payload_json)] {
+    // Always queued, so that events reach the pages in the order they were emitted, whichever
+    // thread emitted them: a synchronisation's settings broadcast from its own thread must not
+    // arrive after a newer one made on the main thread.
+    post_to_main([this, label = std::move(label), event = std::move(event),
+                  payload = std::move(payload_json)] {
         for (const Entry& entry : m_windows) {
             if (label.empty() || entry.label == label) deliver_to_view(entry.view, event, payload);
         }

@@ -12,6 +12,7 @@
 #include "lib/clock.hpp"
 #include "lib/host_core.hpp"
 #include "lib/identity.hpp"
+#include "platform/linux/account_bodies.hpp"
 #include "platform/linux/embedded_pages.hpp"
 #include "platform/linux/gtk_desktop.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
@@ -95,7 +96,7 @@ int run(int argc, char** argv) {
         XdgAutostart(std::filesystem::path(g_get_user_config_dir()) / "autostart", executable));
     PosixFiles files;
     SystemClock clock;
-    HostCore core(Platform{shell, desktop, files, clock}, AccountBodies{});
+    HostCore core(Platform{shell, desktop, files, clock}, make_linux_account_bodies());
 
     if (auto created = create_windows(shell, core); !created) fail_build(created.error());
     if (auto tray = create_tray(core, configuration.icon_theme); !tray) fail_build(tray.error());

@@ -10,34 +10,10 @@
 #include <string>
 #include <system_error>
 
+#include "platform/linux/posix_descriptor.hpp"
+
 namespace marlowen {
 namespace {
-
-// Closes a descriptor on every path out of a function.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    void reset(int fd) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // close() reports write-back errors that write() did not.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int m_fd;
-};
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -62,12 +38,23 @@ std::filesystem::path temporary_beside(const std::filesystem::path& file) {
 }
 
 // A file linked into the folder from elsewhere stays linked: the link's target is what gets
-// replaced, as a write through the link would do.
-std::filesystem::path link_target(const std::filesystem::path& file) {
+// replaced, as a write through the link would do. A target that does not exist yet (a dotfiles
+// checkout before the first run) is created where the link points.
+// Nothing for a chain of links that never ends.
+std::optional<std::filesystem::path> link_target(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_symlink(file, error)) return file;
     auto target = std::filesystem::canonical(file, error);
-    return error ? file : target;
+    if (!error) return target;
+    // Follow the chain by hand, as the system would, up to its own limit on links.
+    std::filesystem::path at = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!std::filesystem::is_symlink(at, error)) return at.lexically_normal();
+        const auto next = std::filesystem::read_symlink(at, error);
+        if (error) return std::nullopt;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return std::nullopt;
 }
 
 // A rename needs no permission on the file it replaces, where a write in place does. A file
@@ -84,8 +71,13 @@ void sync_directory(const std::filesystem::path& dir) {
 }  // namespace
 
 std::optional<std::string> PosixFiles::read(const std::filesystem::path& file) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a named pipe for reading would wait for a writer; without blocking it opens at
+    // once, and the type check below refuses it.
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxReadBytes) return std::nullopt;
     std::string content;
     char buffer[16384];
     for (;;) {
@@ -96,6 +88,8 @@ std::optional<std::string> PosixFiles::read(const std::filesystem::path& file) {
         }
         if (got == 0) return content;
         content.append(buffer, static_cast<std::size_t>(got));
+        // The file may grow while it is read.
+        if (content.size() > kMaxReadBytes) return std::nullopt;
     }
 }
 
@@ -116,7 +110,9 @@ bool PosixFiles::replace(const std::filesystem::path& file, std::string_view byt
     // The mode is given at creation, so a private file is never readable by others, not even
     // for a moment while it is being written.
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-    const std::filesystem::path target = link_target(file);
+    const auto resolved = link_target(file);
+    if (!resolved) return false;
+    const std::filesystem::path& target = *resolved;
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !may_overwrite(target, existing)) return false;

@@ -426,3 +426,17 @@ test('only on macOS the computer block asks about the accessibility permission',
     await hp.close();
   }
 });
+
+test('a save keeps the members of the record that this version does not know', async () => {
+  const hp = await open({
+    popupView: 'settings',
+    settings: { theme: 'dark', laterKey: { on: 1 } },
+  });
+  const p = hp.page;
+  await p.getByRole('group', { name: 'Clock' }).getByRole('button', { name: '12-hour' }).click();
+  const saved = await lastSettings(hp);
+  assert.equal(saved['hour12'], true);
+  assert.equal(saved['theme'], 'dark');
+  assert.deepEqual(saved['laterKey'], { on: 1 });
+  await hp.close();
+});

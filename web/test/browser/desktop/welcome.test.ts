@@ -249,3 +249,18 @@ test('screenshots of the welcome window, light and dark, with the card open', as
     await hp.close();
   }
 });
+
+test('a change made elsewhere is kept by the next change made here, with unknown members', async () => {
+  const hp = await open({ settings: { trigger: 'instant', futureKey: [1, { a: 2 }] } });
+  const p = hp.page;
+  // The popup switches to the 12-hour clock; the host broadcasts the new record.
+  await hp.emit('settings', { trigger: 'instant', hour12: true, futureKey: [1, { a: 2 }] });
+  await dblclickSample(hp, '1730793600');
+  await p.locator('marlowen-card').waitFor({ state: 'visible' });
+  await p.locator('marlowen-card [data-act="more"]').click();
+  const value = (await waitForCall(hp, 'set_settings')).args!['value'] as Record<string, unknown>;
+  assert.equal(value['moreFormats'], true);
+  assert.equal(value['hour12'], true);
+  assert.deepEqual(value['futureKey'], [1, { a: 2 }]);
+  await hp.close();
+});

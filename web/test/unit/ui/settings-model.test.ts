@@ -4,6 +4,7 @@ import {
   DEFAULTS,
   cleanSettings,
   parseOptions,
+  recordToSave,
   resolveDateOrder,
   resolveZone,
   setLanguageSource,
@@ -181,5 +182,32 @@ test('parseOptions: source zone over home zone, stored unit, no clock', () => {
     assert.ok(!('now' in parseOptions(s)));
   } finally {
     setLanguageSource(restore);
+  }
+});
+
+test('recordToSave: the cleaned record over the members this version does not know', () => {
+  const settings = cleanSettings({ zone: 'Europe/Paris' });
+  const stored = JSON.parse(
+    '{"zone":"bogus","hour12":"yes","futureKey":{"a":[1]},"__proto__":{"polluted":true}}',
+  ) as unknown;
+  const saved = recordToSave(stored, settings);
+  // Known keys always come from the cleaned record, whatever the stored value held.
+  for (const key of KEYS) {
+    assert.deepEqual(saved[key], (settings as unknown as Record<string, unknown>)[key], key);
+  }
+  assert.deepEqual(saved['futureKey'], { a: [1] });
+  // "__proto__" stays an ordinary member and reaches the host as one.
+  assert.equal(Object.getPrototypeOf(saved), Object.prototype);
+  assert.deepEqual(
+    JSON.parse(JSON.stringify(saved)),
+    JSON.parse(
+      JSON.stringify({ ...settings, futureKey: { a: [1] } }).slice(0, -1) +
+        ',"__proto__":{"polluted":true}}',
+    ),
+  );
+  assert.equal(({} as Record<string, unknown>)['polluted'], undefined);
+  // Values that are no object keep nothing but the record.
+  for (const odd of [null, undefined, 42, 'x', [1, 2]]) {
+    assert.deepEqual(recordToSave(odd, settings), { ...settings });
   }
 });
