@@ -74,6 +74,10 @@ test('a double-click on an epoch shows the pill at the pointer without taking th
     `pill bottom ${pill.y + pill.h} vs ${epoch.y}`,
   );
   assert.equal(await desktop.activeWindow(), terminal, 'the terminal keeps the focus');
+  // Neither in the taskbar nor in the pager (nor, so, in the window switcher).
+  const state = await desktop.prop(app.windows.card, '_NET_WM_STATE');
+  assert.match(state, /_NET_WM_STATE_SKIP_TASKBAR/);
+  assert.match(state, /_NET_WM_STATE_SKIP_PAGER/);
 
   await click(desktop, {
     x: pill.x + Math.round(pill.w / 2),
