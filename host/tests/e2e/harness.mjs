@@ -13,8 +13,7 @@ const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
 
 /** The program under test: the build that `make test` made, unless MARLOWEN_BIN names another. */
-export const PROGRAM =
-  process.env.MARLOWEN_BIN ?? join(here, '..', '..', 'build-e2e', 'marlowen');
+export const PROGRAM = process.env.MARLOWEN_BIN ?? join(here, '..', '..', 'build-e2e', 'marlowen');
 
 export const SCREEN = { w: 1280, h: 800 };
 
