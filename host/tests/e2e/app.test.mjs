@@ -42,6 +42,14 @@ async function launch(home) {
   return app;
 }
 
+/** A first start in a fresh home, once its pages have loaded (the welcome window is up). */
+async function firstStart() {
+  const home = freshHome();
+  const app = await launch(home);
+  await app.waitMapped('welcome');
+  return { home, app };
+}
+
 async function workArea() {
   const text = await desktop.x('xprop', '-root', '_NET_WORKAREA');
   const [x, y, w, h] = text
@@ -122,9 +130,7 @@ test(
   'a second launch ends at once and brings up the popup centred and focused; it hides when another window takes the focus',
   { timeout: 180000 },
   async () => {
-    const home = freshHome();
-    const app = await launch(home);
-    await app.waitMapped('welcome');
+    const { app } = await firstStart();
     const terminal = await desktop.terminal(['hello']);
 
     const started = Date.now();
@@ -148,9 +154,7 @@ test(
   'the welcome window closes to hidden and comes back from the tray; the tray opens the settings view centred',
   { timeout: 180000 },
   async () => {
-    const home = freshHome();
-    const app = await launch(home);
-    await app.waitMapped('welcome');
+    const { app } = await firstStart();
     await waitFor(() => app.isFocused('welcome'), 'the welcome window to have the focus');
     // The window manager's close, as the title bar's close button asks for it.
     await desktop.x('xdotool', 'key', 'alt+F4');
@@ -172,9 +176,7 @@ test(
   'a left click on the tray icon opens the popup above it, and a second click hides it',
   { timeout: 180000 },
   async () => {
-    const home = freshHome();
-    const app = await launch(home);
-    await app.waitMapped('welcome');
+    const { app } = await firstStart();
     const icon = await waitFor(() => trayIcon(app), 'the tray icon');
 
     await clickAt(icon.x + icon.w / 2, icon.y + icon.h / 2);
