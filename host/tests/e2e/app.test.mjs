@@ -3,8 +3,9 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync, mkdirSync, chmodSync } from 'node:fs';
+import { writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { standInBrowser } from './browser.mjs';
 import {
   Desktop,
   App,
@@ -213,26 +214,6 @@ test('a copy in the converter puts the text on the clipboard', { timeout: 180000
   );
   await app.stop();
 });
-
-/** A default browser that only writes down what it was asked to open. */
-function standInBrowser(home) {
-  const opened = join(home.root, 'opened.txt');
-  const script = join(home.root, 'stand-in-browser');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(script, 0o755);
-  mkdirSync(join(home.XDG_DATA_HOME, 'applications'), { recursive: true });
-  writeFileSync(
-    join(home.XDG_DATA_HOME, 'applications', 'stand-in-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=${script} %u\n` +
-      'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n',
-  );
-  writeFileSync(
-    join(home.XDG_CONFIG_HOME, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n' +
-      'x-scheme-handler/https=stand-in-browser.desktop\n',
-  );
-  return opened;
-}
 
 test(
   'the settings view turns start at login on and off, and its account link opens the browser',

@@ -9,7 +9,18 @@
 
 namespace marlowen {
 
+#ifndef MARLOWEN_ACCOUNT_CA_FILE
+#define MARLOWEN_ACCOUNT_CA_FILE ""
+#endif
+
 std::string default_account_base() { return MARLOWEN_ACCOUNT_BASE; }
+
+CurlOptions default_account_http() {
+    CurlOptions options;
+    const std::string ca_file = MARLOWEN_ACCOUNT_CA_FILE;
+    if (!ca_file.empty()) options.ca_file = ca_file;
+    return options;
+}
 
 AccountBodies make_linux_account_bodies(std::string base_url, UrlOpener open_url,
                                         CurlOptions http) {

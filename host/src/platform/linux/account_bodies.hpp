@@ -10,9 +10,14 @@ namespace marlowen {
 // The account service the program talks to, fixed when it is built.
 std::string default_account_base();
 
+// The client settings the program is built with: the system's trust store, unless the build names
+// a test service's certificate in its place.
+CurlOptions default_account_http();
+
 // Sign-in, sign-out and synchronisation over libcurl, OpenSSL and a POSIX loopback listener.
 // Without an opener, the sign-in opens its start page with the desktop's URL opener.
 AccountBodies make_linux_account_bodies(std::string base_url = default_account_base(),
-                                        UrlOpener open_url = {}, CurlOptions http = {});
+                                        UrlOpener open_url = {},
+                                        CurlOptions http = default_account_http());
 
 }  // namespace marlowen
