@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { createServer } from 'node:https';
+import { createServer, get } from 'node:https';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Desktop, App, makeHome, readText, sleep, waitFor } from './harness.mjs';
@@ -49,6 +49,15 @@ before(async () => {
         res.writeHead(status, { 'content-type': 'application/json' });
         res.end(JSON.stringify(value));
       };
+      const url = new URL(req.url, BASE);
+      if (req.method === 'GET' && url.pathname === '/api/auth/google/start') {
+        // As the real service does once the user has chosen an account: back to the program.
+        const back = new URL(url.searchParams.get('return'));
+        back.searchParams.set('app_state', url.searchParams.get('app_state'));
+        back.searchParams.set('code', 'one-time-code');
+        res.writeHead(302, { location: back.href });
+        return res.end();
+      }
       if (req.method === 'POST' && req.url === '/api/apps/token') {
         const { code } = JSON.parse(body);
         if (code !== 'one-time-code') return json(400, { error: 'bad code' });
@@ -78,7 +87,7 @@ async function clickAt(x, y) {
 }
 
 test(
-  'signing in through the browser saves the account, and a change reaches the service about 800 ms later',
+  'signing in through the browser shows the account in the popup, and a change reaches the service about 800 ms later',
   { timeout: 180000, skip: PORT ? false : 'needs the stand-in service (scripts/test-e2e)' },
   async () => {
     const home = makeHome();
@@ -114,11 +123,21 @@ test(
     const appState = start.searchParams.get('app_state');
     const challenge = start.searchParams.get('challenge');
 
-    // A stranger's callback is turned away; the service's is answered with the signed-in page.
+    // A stranger's callback is turned away.
     const wrong = await fetch(`${back.href}?app_state=forged&code=stolen`);
     assert.equal(wrong.status, 404);
-    const right = await fetch(`${back.href}?app_state=${appState}&code=one-time-code`);
-    assert.equal(right.status, 200);
+    // The browser follows the start page, and the service sends it back to the program, which
+    // answers with its signed-in page.
+    const redirect = await new Promise((resolve, reject) => {
+      get(start, { ca: readFileSync(process.env.MARLOWEN_ACCOUNT_CERT) }, (res) => {
+        res.resume();
+        resolve(res.headers.location);
+      }).on('error', reject);
+    });
+    assert.ok(redirect.startsWith(back.href), redirect);
+    assert.equal(new URL(redirect).searchParams.get('app_state'), appState);
+    const signedIn = await fetch(redirect);
+    assert.equal(signedIn.status, 200);
 
     const accountFile = join(home.configDir, 'account.json');
     const account = await waitFor(() => {
@@ -136,8 +155,16 @@ test(
       'the first synchronisation',
     );
 
-    // A change in the settings view goes up by itself.
+    // The popup shows the account: its "Manage" link stands where the sign-in button was.
     await sleep(1000);
+    await scrollToEnd();
+    await clickAt(popup.x + 122, popup.y + 520);
+    await waitFor(
+      () => readText(opened)?.includes('https://www.ostravel.dev/account/marlowen\n'),
+      'the account link of the signed-in popup',
+    );
+
+    // A change in the settings view goes up by itself.
     await scrollToEnd();
     const changed = Date.now();
     await clickAt(popup.x + 148, popup.y + 66); // Appearance: "Dark"
