@@ -172,3 +172,38 @@ test('in a program named chromium a double-click shows nothing unless inBrowsers
     await app.stop();
   }
 });
+
+test('typing into the card takes the keyboard only while the card is open; afterwards the card leaves the focus alone again', async () => {
+  const { app, terminal } = await scene();
+  await desktop.x('bash', '-c', "printf '1730793600' | xclip -selection primary >/dev/null 2>&1");
+  await waitFor(
+    async () => (await desktop.x('xclip', '-o', '-selection', 'primary')) === '1730793600',
+    'xclip to own PRIMARY',
+  );
+  const shortcut = async () => {
+    await desktop.x('xdotool', 'mousemove', `${BACKGROUND.x}`, `${BACKGROUND.y}`);
+    await desktop.x('xdotool', 'key', 'alt+shift+e');
+    return app.waitMapped('card', true, 5000);
+  };
+  let card = await shortcut();
+  assert.equal(await desktop.activeWindow(), terminal, 'shown without the focus');
+
+  // The zone chip opens the picker, whose search field needs the keyboard.
+  await click(desktop, { x: card.x + 74, y: card.y + 190 });
+  await waitFor(
+    async () => (await desktop.activeWindow()) === app.windows.card,
+    'the card to take the keyboard',
+  );
+  await desktop.x('xdotool', 'key', 'Escape');
+  await desktop.x('xdotool', 'key', 'Escape');
+  await app.waitMapped('card', false, 5000);
+
+  await desktop.activate(terminal);
+  card = await shortcut();
+  await sleep(300);
+  assert.equal(await desktop.activeWindow(), terminal, 'shown again without the focus');
+  await click(desktop, { x: card.x + card.w - 40, y: card.y + 36 }); // the card's own close button
+  await app.waitMapped('card', false, 5000);
+  assert.equal(await desktop.activeWindow(), terminal, 'a click on the card leaves the focus');
+  await app.stop();
+});
