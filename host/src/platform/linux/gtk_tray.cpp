@@ -53,16 +53,22 @@ void draw_icon(cairo_t* cr, double size) {
     cairo_stroke(cr);
 }
 
+// An icon drawn by an earlier start of the same version is used as it is: drawing and encoding
+// them all again would add some 20 ms to every start. Each is written whole, under a temporary
+// name, so that an interrupted start never leaves half an image behind.
 bool write_icon(const std::filesystem::path& file, int pixels) {
     std::error_code error;
+    if (std::filesystem::file_size(file, error) > 0 && !error) return true;
     std::filesystem::create_directories(file.parent_path(), error);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
     cairo_t* cr = cairo_create(surface);
     draw_icon(cr, pixels);
     cairo_destroy(cr);
-    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    const std::filesystem::path partial = file.string() + ".partial";
+    bool written = cairo_surface_write_to_png(surface, partial.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    return written;
+    if (written) std::filesystem::rename(partial, file, error);
+    return written && !error;
 }
 
 struct MenuAction {

@@ -87,7 +87,8 @@ int run(int argc, char** argv) {
     auto instance = SingleInstance::claim(gdk_display_get_name(display));
     if (!instance) return 0;
 
-    Configuration configuration{runtime_dir() / "icons"};
+    // One icon set per version, so that a new version never shows an older drawing.
+    Configuration configuration{runtime_dir() / ("icons-" + std::string(kVersion))};
     if (const int status = materialise_configuration(configuration); status != 0) return status;
 
     GtkShell shell;
