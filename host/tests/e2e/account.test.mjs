@@ -7,18 +7,17 @@ import { createHash } from 'node:crypto';
 import { createServer, get } from 'node:https';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Desktop, App, makeHome, readText, sleep, waitFor } from './harness.mjs';
+import { useDesktop, readText, sleep, waitFor } from './harness.mjs';
+import { click, scrollToEnd } from './pointer.mjs';
 import { standInBrowser } from './browser.mjs';
 
 const PORT = Number(process.env.MARLOWEN_ACCOUNT_PORT ?? 0);
 const BASE = `https://127.0.0.1:${PORT}`;
 
-let desktop;
+const { desktop, home: freshHome, launch } = useDesktop();
 let service;
 const requests = [];
 let stored = null;
-const homes = [];
-const apps = [];
 
 function readBody(req) {
   return new Promise((resolve) => {
@@ -29,7 +28,6 @@ function readBody(req) {
 }
 
 before(async () => {
-  desktop = await Desktop.start();
   if (!PORT) return;
   service = createServer(
     {
@@ -75,43 +73,31 @@ before(async () => {
   await new Promise((resolve) => service.listen(PORT, '127.0.0.1', resolve));
 });
 
-after(async () => {
-  for (const app of apps) await app.stop();
-  await desktop?.stop();
-  service?.close();
-  for (const home of homes) home.remove();
-});
-
-async function clickAt(x, y) {
-  await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', '1');
-}
+after(() => service?.close());
 
 test(
   'signing in through the browser shows the account in the popup, and a change reaches the service about 800 ms later',
   { timeout: 180000, skip: PORT ? false : 'needs the stand-in service (scripts/test-e2e)' },
   async () => {
-    const home = makeHome();
-    homes.push(home);
+    const home = freshHome();
     const opened = standInBrowser(home);
     mkdirSync(home.configDir, { recursive: true });
     writeFileSync(home.settingsFile, '{}');
-    const app = await App.launch(desktop, home);
-    apps.push(app);
+    const app = await launch(home);
 
     // The settings view, scrolled to its end, where the account section is.
     await app.launchAgain();
     const popup = await app.waitMapped('popup');
     await waitFor(() => app.isFocused('popup'), 'the popup to have the focus');
     await sleep(500);
-    await clickAt(popup.x + 352, popup.y + 28); // the settings button
-    const scrollToEnd = async () => {
-      await desktop.x('xdotool', 'mousemove', String(popup.x + 190), String(popup.y + 300));
-      await desktop.x('xdotool', 'click', '--repeat', '30', '--delay', '5', '5');
+    await click(desktop, { x: popup.x + 352, y: popup.y + 28 }); // the settings button
+    const toEnd = async () => {
+      await scrollToEnd(desktop, { x: popup.x + 190, y: popup.y + 300 });
       await sleep(300);
     };
     await sleep(500);
-    await scrollToEnd();
-    await clickAt(popup.x + 114, popup.y + 520); // "Continue with Google"
+    await toEnd();
+    await click(desktop, { x: popup.x + 114, y: popup.y + 520 }); // "Continue with Google"
 
     // The browser is asked for the service's start page, with the way back to the program.
     const start = new URL((await waitFor(() => readText(opened), 'the start page')).trim());
@@ -157,17 +143,17 @@ test(
 
     // The popup shows the account: its "Manage" link stands where the sign-in button was.
     await sleep(1000);
-    await scrollToEnd();
-    await clickAt(popup.x + 122, popup.y + 520);
+    await toEnd();
+    await click(desktop, { x: popup.x + 122, y: popup.y + 520 });
     await waitFor(
       () => readText(opened)?.includes('https://www.ostravel.dev/account/marlowen\n'),
       'the account link of the signed-in popup',
     );
 
     // A change in the settings view goes up by itself.
-    await scrollToEnd();
+    await toEnd();
     const changed = Date.now();
-    await clickAt(popup.x + 148, popup.y + 66); // Appearance: "Dark"
+    await click(desktop, { x: popup.x + 148, y: popup.y + 66 }); // Appearance: "Dark"
     const put = await waitFor(
       () =>
         requests.find((r) => r.method === 'PUT' && JSON.parse(r.body).settings?.theme === 'dark'),

@@ -1,47 +1,15 @@
 // The desktop program as a user meets it: the real executable on a virtual desktop, checked from
 // outside through window mapping, geometry, focus and files.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { standInBrowser } from './browser.mjs';
-import {
-  Desktop,
-  App,
-  makeHome,
-  readText,
-  sleep,
-  waitFor,
-  withTimeout,
-  SCREEN,
-} from './harness.mjs';
+import { click, scrollToEnd } from './pointer.mjs';
+import { useDesktop, readText, sleep, waitFor, withTimeout, SCREEN } from './harness.mjs';
 
-let desktop;
-const homes = [];
-const apps = [];
-
-before(async () => {
-  desktop = await Desktop.start();
-});
-
-after(async () => {
-  for (const app of apps) await app.stop();
-  await desktop?.stop();
-  for (const home of homes) home.remove();
-});
-
-function freshHome() {
-  const home = makeHome();
-  homes.push(home);
-  return home;
-}
-
-async function launch(home) {
-  const app = await App.launch(desktop, home);
-  apps.push(app);
-  return app;
-}
+const { desktop, home: freshHome, launch } = useDesktop();
 
 /** A first start in a fresh home, once its pages have loaded (the welcome window is up). */
 async function firstStart() {
@@ -73,14 +41,10 @@ async function trayIcon(app) {
   return undefined;
 }
 
-async function clickAt(x, y, button = 1) {
-  await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', String(button));
-}
-
 /** Opens the tray menu with the right button and picks the `position`th entry (1-based, separators not counted). */
 async function chooseFromTrayMenu(app, position) {
   const icon = await waitFor(() => trayIcon(app), 'the tray icon');
-  await clickAt(icon.x + icon.w / 2, icon.y + icon.h / 2, 3);
+  await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 }, 3);
   await waitFor(async () => {
     for (const id of await desktop.windowsOf('', '--pid', String(app.process.pid))) {
       if ((await desktop.prop(id, '_NET_WM_WINDOW_TYPE')).includes('POPUP_MENU')) {
@@ -180,7 +144,7 @@ test(
     const { app } = await firstStart();
     const icon = await waitFor(() => trayIcon(app), 'the tray icon');
 
-    await clickAt(icon.x + icon.w / 2, icon.y + icon.h / 2);
+    await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 });
     const popup = await app.waitMapped('popup');
     // Above the icon (it sits in the lower half of the screen), centred on it, 8 px from the left
     // edge at least; the popup's own size is 380 x 600.
@@ -189,7 +153,7 @@ test(
     assert.ok(Math.abs(popup.x - expectedX) <= 1, `x ${popup.x} vs ${expectedX}`);
     assert.ok(Math.abs(popup.y - (icon.y - 600 - 6)) <= 1, `y ${popup.y} vs ${icon.y - 606}`);
 
-    await clickAt(icon.x + icon.w / 2, icon.y + icon.h / 2);
+    await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 });
     await app.waitMapped('popup', false);
     await app.stop();
   },
@@ -207,7 +171,7 @@ test('a copy in the converter puts the text on the clipboard', { timeout: 180000
   await desktop.x('xdotool', 'type', '--delay', '30', '1730793600');
   await sleep(500);
   // The "Milliseconds" row of the reading.
-  await clickAt(popup.x + 110, popup.y + 427);
+  await click(desktop, { x: popup.x + 110, y: popup.y + 427 });
   await waitFor(
     async () => (await desktop.x('xclip', '-o', '-selection', 'clipboard')) === '1730793600000',
     'the milliseconds on the clipboard',
@@ -233,23 +197,22 @@ test(
     await chooseFromTrayMenu(app, 2); // "Settings…"
     const popup = await app.waitMapped('popup');
     // The view redraws itself after each change: scroll to its end before every click.
-    const scrollToEnd = async () => {
-      await desktop.x('xdotool', 'mousemove', String(popup.x + 190), String(popup.y + 300));
-      await desktop.x('xdotool', 'click', '--repeat', '30', '--delay', '5', '5');
+    const toEnd = async () => {
+      await scrollToEnd(desktop, { x: popup.x + 190, y: popup.y + 300 });
       await sleep(300);
     };
     await sleep(300);
-    await scrollToEnd();
-    await clickAt(popup.x + 82, popup.y + 290); // "Open at login": On
+    await toEnd();
+    await click(desktop, { x: popup.x + 82, y: popup.y + 290 }); // "Open at login": On
     const entry = await waitFor(() => readText(home.autostartFile), 'the autostart entry');
     assert.match(entry, /^Exec="[^"]*\/marlowen"$/m);
     assert.match(entry, /^Name=Marlowen$/m);
-    await scrollToEnd();
-    await clickAt(popup.x + 40, popup.y + 290); // Off
+    await toEnd();
+    await click(desktop, { x: popup.x + 40, y: popup.y + 290 }); // Off
     await waitFor(() => readText(home.autostartFile) === undefined, 'the entry to be removed');
 
-    await scrollToEnd();
-    await clickAt(popup.x + 122, popup.y + 520); // "Manage on ostravel.dev"
+    await toEnd();
+    await click(desktop, { x: popup.x + 122, y: popup.y + 520 }); // "Manage on ostravel.dev"
     const asked = await waitFor(() => readText(opened), 'the browser to be asked');
     assert.equal(asked, 'https://www.ostravel.dev/account/marlowen\n');
     await app.stop();

@@ -3,6 +3,7 @@
 // the program the way a user would see them (mapping, geometry, focus, files).
 
 import { spawn, execFile } from 'node:child_process';
+import { before, after, afterEach } from 'node:test';
 import { mkdtempSync, mkdirSync, chmodSync, rmSync, readFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
@@ -65,7 +66,7 @@ export class Desktop {
   /** Starts the display, the session bus, the window manager and the tray. */
   static async start() {
     const desktop = new Desktop();
-    await desktop.#start();
+    await desktop.open();
     return desktop;
   }
 
@@ -73,7 +74,7 @@ export class Desktop {
   #dbusPid = 0;
   env = {};
 
-  async #start() {
+  async open() {
     const base = { PATH: process.env.PATH, LANG: 'C.UTF-8', TZ: 'UTC' };
     // -displayfd picks a free display number and tells it once the server accepts clients.
     const xvfb = spawn(
@@ -312,4 +313,37 @@ export class App {
     }
     return withTimeout(this.process.exited, 10000, 'the program to end');
   }
+}
+
+/**
+ * One desktop for the tests of a file, with the homes and programs they make. Every program is
+ * ended after its test, so that a test that failed half-way never leaves one running into the
+ * next; the desktop and the homes go once the file's tests are done.
+ */
+export function useDesktop() {
+  const desktop = new Desktop();
+  const homes = [];
+  const apps = [];
+  before(() => desktop.open());
+  afterEach(async () => {
+    for (const app of apps.splice(0)) await app.stop();
+  });
+  after(async () => {
+    for (const app of apps.splice(0)) await app.stop();
+    await desktop.stop();
+    for (const home of homes) home.remove();
+  });
+  return {
+    desktop,
+    home() {
+      const home = makeHome();
+      homes.push(home);
+      return home;
+    },
+    async launch(home) {
+      const app = await App.launch(desktop, home);
+      apps.push(app);
+      return app;
+    },
+  };
 }

@@ -13,8 +13,14 @@ export async function cell(desktop, terminal, row, column) {
   };
 }
 
-export async function click(desktop, { x, y }) {
-  await desktop.x('xdotool', 'mousemove', `${x}`, `${y}`, 'click', '1');
+export async function click(desktop, { x, y }, button = 1) {
+  await desktop.x('xdotool', 'mousemove', `${x}`, `${y}`, 'click', `${button}`);
+}
+
+/** Turns the wheel down over the point, far enough to reach the end of the popup's views. */
+export async function scrollToEnd(desktop, { x, y }) {
+  await desktop.x('xdotool', 'mousemove', `${x}`, `${y}`);
+  await desktop.x('xdotool', 'click', '--repeat', '30', '--delay', '5', '5');
 }
 
 export async function doubleClick(desktop, { x, y }) {

@@ -1,31 +1,14 @@
 // Selections made in another program, as a user makes them: a real terminal, a real mouse (XTest
 // through xdotool), the real PRIMARY selection; the card window checked from outside.
 
-import { test, before, after, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Desktop, App, makeHome, sleep, waitFor } from './harness.mjs';
+import { useDesktop, sleep, waitFor } from './harness.mjs';
 import { cell, click, doubleClick, drag } from './pointer.mjs';
 
-let desktop;
-const homes = [];
-const apps = [];
-
-before(async () => {
-  desktop = await Desktop.start();
-});
-
-// One instance per display: a test that failed half-way must not leave its program running.
-afterEach(async () => {
-  for (const app of apps) await app.stop();
-});
-
-after(async () => {
-  for (const app of apps) await app.stop();
-  await desktop?.stop();
-  for (const home of homes) home.remove();
-});
+const { desktop, home: freshHome, launch: launchIn } = useDesktop();
 
 const LINES = ['created 1730793600 ok', 'at 2024-11-05 16:00:00 started', 'hello world'];
 // Far from the terminal, the tray and the card: the bare desktop.
@@ -33,15 +16,12 @@ const BACKGROUND = { x: 1150, y: 250 };
 
 /** The program in a fresh home whose settings file holds `settings` (none when undefined). */
 async function launch(settings) {
-  const home = makeHome();
-  homes.push(home);
+  const home = freshHome();
   if (settings !== undefined) {
     mkdirSync(home.configDir, { recursive: true });
     writeFileSync(home.settingsFile, JSON.stringify(settings));
   }
-  const app = await App.launch(desktop, home);
-  apps.push(app);
-  return app;
+  return launchIn(home);
 }
 
 /** The card window stays hidden for a while after a gesture. */
@@ -153,8 +133,7 @@ test('Alt+Shift+E with a text in PRIMARY shows the card at once, without the pil
 });
 
 test('in a program named chromium a double-click shows nothing unless inBrowsers is on', async () => {
-  const dir = makeHome();
-  homes.push(dir);
+  const dir = freshHome();
   const browser = join(dir.root, 'chromium');
   copyFileSync('/usr/bin/xterm', browser);
 
