@@ -1,32 +1,26 @@
 #include "account/account_store.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include "platform/linux/posix_files.hpp"
 #include "support/fakes.hpp"
+#include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marlowen {
 namespace {
 
 using testing::FakeShell;
+using testing::private_to_owner;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
-
-unsigned permissions_of(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return 0;
-    return info.st_mode & 0777u;
-}
 
 class AccountStoreTest : public ::testing::Test {
   protected:
     std::filesystem::path file() const { return dir.path() / "app" / "account.json"; }
 
     TempDir dir;
-    PosixFiles files;
+    testing::SystemFiles files;
     AccountStore store{files, file()};
     const Account ada{"secret-token", "Ada", "ada@example.com", std::nullopt, 0, 0};
 };
@@ -55,7 +49,7 @@ TEST_F(AccountStoreTest, TheFileIsReadableByItsOwnerOnly) {
     std::filesystem::permissions(file(), std::filesystem::perms(0644));
     auto guard = store.lock();
     store.save(guard, ada);
-    EXPECT_EQ(permissions_of(file()), 0600u);
+    EXPECT_TRUE(private_to_owner(file()));
 }
 
 TEST_F(AccountStoreTest, AnInvalidFileIsNeitherRepairedNorDeletedByReading) {

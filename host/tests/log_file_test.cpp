@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/posix_files.hpp"
 #include "support/fakes.hpp"
+#include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marlowen {
@@ -22,7 +22,7 @@ class LogFileTest : public ::testing::Test {
     std::filesystem::path old() const { return logs() / "marlowen.old.log"; }
 
     TempDir dir;
-    PosixFiles files;
+    testing::SystemFiles files;
     FakeClock clock{std::chrono::system_clock::time_point(1'700'000'000'999ms)};
 };
 

@@ -1,10 +1,13 @@
 #include "lib/settings_store.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include "platform/linux/posix_files.hpp"
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "support/core_fixture.hpp"
+#include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marlowen {
@@ -20,7 +23,7 @@ class SettingsStoreTest : public ::testing::Test {
     std::filesystem::path file() const { return dir.path() / "app" / "settings.json"; }
 
     TempDir dir;
-    PosixFiles files;
+    testing::SystemFiles files;
     SettingsStore store{files, file()};
 };
 
@@ -53,7 +56,7 @@ TEST_F(SettingsStoreTest, LoadWithoutAReadableFile) {
     EXPECT_EQ(store.load(), Json::object());  // no file
     std::filesystem::create_directories(file());
     EXPECT_EQ(store.load(), Json::object());  // a folder in its place
-    PosixFiles disk;
+    testing::SystemFiles disk;
     EXPECT_EQ(SettingsStore(disk, std::nullopt).load(), Json::object());  // no folder known
 }
 
@@ -149,6 +152,7 @@ TEST_F(SettingsCommandsTest, ARefusedFileReadsAsEmptyAndIsKeptBesideTheFirstChan
     EXPECT_FALSE(std::filesystem::exists(settings_file().string() + ".unreadable"));
 }
 
+#ifndef _WIN32
 TEST_F(SettingsCommandsTest, APipeOrADeviceInPlaceOfTheFilesNeitherHangsNorSignsIn) {
     std::filesystem::create_directories(config_dir());
     ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0);
@@ -159,6 +163,7 @@ TEST_F(SettingsCommandsTest, APipeOrADeviceInPlaceOfTheFilesNeitherHangsNorSigns
     call("set_settings", {{"value", 1}});
     EXPECT_EQ(read_bytes(settings_file()), "1");
 }
+#endif
 
 TEST_F(SettingsCommandsTest, AnUnwritableFolderLeavesTheNewValueInForce) {
     write_bytes(dir.path() / "config", "not a folder");

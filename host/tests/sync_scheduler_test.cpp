@@ -7,6 +7,7 @@
 #include "lib/clock.hpp"
 #include "support/call_recorder.hpp"
 #include "support/core_fixture.hpp"
+#include "support/system_files.hpp"
 
 namespace marlowen {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(SyncAfterChangeTest, ThePeriodicThreadSynchronisesAtOnceThenEvery30Minute
 
 TEST(SyncScheduler, StartsAThreadPerChangeOnlyWhileSignedIn) {
     testing::TempDir dir;
-    PosixFiles files;
+    testing::SystemFiles files;
     testing::FakeClock clock{T0};
     AccountStore accounts(files, dir.path() / "account.json");
     CallRecorder syncs;

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "lib/host_core.hpp"
-#include "platform/linux/posix_files.hpp"
 #include "support/fakes.hpp"
+#include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marlowen::testing {
@@ -70,7 +70,7 @@ class CoreTest : public ::testing::Test {
     TempDir dir;
     FakeShell shell;
     FakeDesktop desktop;
-    PosixFiles disk;
+    SystemFiles disk;
     RecordingFiles files{disk};
     FakeClock clock{std::chrono::system_clock::time_point(kStartTime)};
     AccountBodies bodies;
