@@ -1,0 +1,25 @@
+# The account work on Windows: HTTPS through WinHTTP, random bytes and SHA-256 from BCrypt, the
+# sign-in listener on Winsock. Every library it needs comes with Windows.
+add_library(marlowen_account_win32 STATIC
+  src/platform/windows/win32_account_bodies.cpp
+  src/platform/windows/win32_crypto.cpp
+  src/platform/windows/win32_error.cpp
+  src/platform/windows/win32_http.cpp
+  src/platform/windows/win32_loopback.cpp
+)
+target_link_libraries(marlowen_account_win32 PUBLIC marlowen_win32_base winhttp bcrypt ws2_32
+                      advapi32)
+target_compile_definitions(marlowen_account_win32 PRIVATE
+  MARLOWEN_ACCOUNT_BASE="${MARLOWEN_ACCOUNT_BASE}")
+target_compile_options(marlowen_account_win32 PRIVATE ${MARLOWEN_WARNINGS})
+if(MARLOWEN_ACCOUNT_CA_FILE)
+  # WinHTTP trusts the system's certificate store only, and its checks are never relaxed.
+  message(WARNING "MARLOWEN_ACCOUNT_CA_FILE is not used by the Windows program: a stand-in "
+                  "service's certificate must be trusted by the system to be reached")
+endif()
+
+if(MARLOWEN_TESTS)
+  # BCrypt, the loopback listener answering a client socket, and WinHTTP without a service.
+  marlowen_windows_test(marlowen_account_win32_tests tests/windows/win32_account_test.cpp)
+  target_link_libraries(marlowen_account_win32_tests PRIVATE marlowen_account_win32)
+endif()

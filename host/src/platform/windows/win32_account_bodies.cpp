@@ -1,0 +1,28 @@
+#include "platform/windows/win32_account_bodies.hpp"
+
+#include "platform/windows/win32_crypto.hpp"
+#include "platform/windows/win32_loopback.hpp"
+
+#ifndef MARLOWEN_ACCOUNT_BASE
+#error "MARLOWEN_ACCOUNT_BASE names the account service's HTTPS origin"
+#endif
+
+namespace marlowen {
+
+std::string windows_account_base() { return MARLOWEN_ACCOUNT_BASE; }
+
+AccountBodies make_windows_account_bodies(std::string base_url, UrlOpener open_url,
+                                          WinHttpOptions http) {
+    AccountFacilities facilities;
+    // Paths are appended to the origin as they are.
+    while (base_url.ends_with('/')) base_url.pop_back();
+    facilities.base_url = std::move(base_url);
+    facilities.http = std::make_shared<Win32HttpClient>(http);
+    facilities.random = std::make_shared<Win32Random>();
+    facilities.sha256 = std::make_shared<Win32Sha256>();
+    facilities.loopback = std::make_shared<Win32Loopback>();
+    facilities.open_url = std::move(open_url);
+    return make_account_bodies(std::move(facilities));
+}
+
+}  // namespace marlowen

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "account/services.hpp"
+
+namespace marlowen {
+
+// The sign-in listener: a TCP socket on 127.0.0.1 only, on a port the system picks, which no
+// other program can bind while it is open.
+class Win32Loopback final : public Loopback {
+  public:
+    std::expected<std::unique_ptr<CallbackListener>, std::string> listen() override;
+};
+
+}  // namespace marlowen
