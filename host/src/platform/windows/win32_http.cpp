@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "lib/identity.hpp"
@@ -61,7 +62,10 @@ class InternetHandle {
 };
 
 // The request handle, which a stop or the deadline closes from another thread: closing it is
-// what makes WinHTTP give up a call that blocks in it.
+// what makes WinHTTP give up a call that blocks in it. It is closed from outside only while a
+// call is in progress; otherwise the next call is not made and the handle is closed here, so that
+// no call is ever made with a handle that was closed (and whose value may name another
+// request by then).
 class Abortable {
   public:
     Abortable() = default;
@@ -80,6 +84,22 @@ class Abortable {
         return true;
     }
 
+    // Makes one call with the request handle; false, without calling, once aborted.
+    template <typename Call>
+    bool call(Call&& make_call) {
+        HINTERNET request = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_reason || m_request == nullptr) return false;
+            request = m_request;
+            m_in_call = true;
+        }
+        const bool done = make_call(request);
+        const std::lock_guard lock(m_mutex);
+        m_in_call = false;
+        return done && !m_reason;
+    }
+
     // Closes the handle unless an abort already did.
     void release() {
         const std::lock_guard lock(m_mutex);
@@ -91,8 +111,10 @@ class Abortable {
         const std::lock_guard lock(m_mutex);
         if (m_reason) return;
         m_reason = std::string(reason);
-        if (m_request != nullptr) WinHttpCloseHandle(m_request);
-        m_request = nullptr;
+        if (m_in_call && m_request != nullptr) {
+            WinHttpCloseHandle(m_request);
+            m_request = nullptr;
+        }
     }
 
     std::optional<std::string> reason() const {
@@ -103,6 +125,7 @@ class Abortable {
   private:
     mutable std::mutex m_mutex;
     HINTERNET m_request = nullptr;
+    bool m_in_call = false;
     std::optional<std::string> m_reason;
 };
 
@@ -243,12 +266,15 @@ class Exchange {
             std::clamp<std::chrono::milliseconds::rep>(left.count(), 1, INT_MAX));
     }
 
-    void bound_waits(HINTERNET request) const {
+    // Bounds the next blocking call by what is left of the total time.
+    bool bound_waits() {
         const int left = remaining_ms();
         const int connect =
             std::min(left, static_cast<int>(std::min<std::chrono::milliseconds::rep>(
                                m_options.connect_timeout.count(), INT_MAX)));
-        WinHttpSetTimeouts(request, connect, connect, left, left);
+        return step([&](HINTERNET request) {
+            return WinHttpSetTimeouts(request, connect, connect, left, left);
+        });
     }
 
     std::wstring headers(bool authorised, bool has_body) const {
@@ -258,6 +284,19 @@ class Exchange {
         if (has_body) lines += L"Content-Type: application/json\r\n";
         return lines;
     }
+
+    // One WinHTTP call with the request handle; on failure, its error code is kept for
+    // failure().
+    template <typename Call>
+    bool step(Call&& make_call) {
+        return m_abortable.call([&](HINTERNET request) {
+            if (make_call(request) != FALSE) return true;
+            m_error = GetLastError();
+            return false;
+        });
+    }
+
+    std::unexpected<std::string> failure() const { return failure(m_error); }
 
     std::expected<Answer, std::string> once(const Address& address, const Hop& hop,
                                             bool authorised) {
@@ -276,47 +315,57 @@ class Exchange {
             ~Release() { abortable.release(); }
         } release{m_abortable};
 
-        // Redirects are followed above, where the token can be kept to its origin.
-        DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
-        if (!WinHttpSetOption(opened, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled)) {
-            return failure(GetLastError());
-        }
-        bound_waits(opened);
         const std::wstring lines = headers(authorised, hop.body.has_value());
         const std::string body = hop.body.value_or(std::string());
         const auto body_size = static_cast<DWORD>(body.size());
         // WinHttpSendRequest only reads the body; its parameter lacks const.
         void* body_data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
-        if (!WinHttpSendRequest(opened, lines.c_str(), static_cast<DWORD>(lines.size()), body_data,
-                                body_size, body_size, 0)) {
-            return failure(GetLastError());
-        }
-        bound_waits(opened);
-        if (!WinHttpReceiveResponse(opened, nullptr)) return failure(GetLastError());
-
+        // Redirects are followed above, where the token can be kept to its origin.
+        DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
         DWORD status = 0;
-        DWORD size = sizeof status;
-        if (!WinHttpQueryHeaders(opened, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                                 WINHTTP_NO_HEADER_INDEX)) {
-            return failure(GetLastError());
-        }
+        DWORD status_size = sizeof status;
+        // One call per step: after a stop, not one more call is made.
+        const bool answered =
+            step([&](HINTERNET request) {
+                return WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disabled,
+                                        sizeof disabled);
+            }) &&
+            bound_waits() && step([&](HINTERNET request) {
+                return WinHttpSendRequest(request, lines.c_str(), static_cast<DWORD>(lines.size()),
+                                          body_data, body_size, body_size, 0);
+            }) &&
+            bound_waits() &&
+            step([&](HINTERNET request) { return WinHttpReceiveResponse(request, nullptr); }) &&
+            step([&](HINTERNET request) {
+                return WinHttpQueryHeaders(
+                    request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                    WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX);
+            });
+        if (!answered) return failure();
+
         Answer answer;
         answer.response.status = static_cast<long>(status);
         if (is_redirect(status)) {
-            if (auto location = query_header(opened, WINHTTP_QUERY_LOCATION)) {
+            std::optional<std::wstring> location;
+            if (!step([&](HINTERNET request) {
+                    location = query_header(request, WINHTTP_QUERY_LOCATION);
+                    return true;
+                })) {
+                return failure();
+            }
+            if (location) {
                 answer.location = narrow(*location);
                 return answer;
             }
         }
         std::array<char, 16 * 1024> buffer{};
-        for (;;) {
-            bound_waits(opened);
-            DWORD got = 0;
-            if (!WinHttpReadData(opened, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
-                return failure(GetLastError());
+        for (DWORD got = 1; got != 0;) {
+            if (!bound_waits() || !step([&](HINTERNET request) {
+                    return WinHttpReadData(request, buffer.data(),
+                                           static_cast<DWORD>(buffer.size()), &got) != FALSE;
+                })) {
+                return failure();
             }
-            if (got == 0) break;
             answer.response.body.append(buffer.data(), got);
         }
         return answer;
@@ -327,6 +376,7 @@ class Exchange {
     const HttpRequest& m_request;
     Abortable& m_abortable;
     std::chrono::steady_clock::time_point m_deadline;
+    DWORD m_error = 0;
 };
 
 }  // namespace
@@ -391,12 +441,16 @@ std::expected<HttpResponse, std::string> Win32HttpClient::send(const HttpRequest
     auto pending = std::make_shared<Pending>(m_session, m_options, request);
     // The calls block; they run on a thread of their own so that a stop or the deadline ends
     // the wait even where closing the request handle does not interrupt them at once.
-    std::thread([pending] {
-        auto result = Exchange(*pending).run();
-        const std::lock_guard lock(pending->mutex);
-        pending->result = std::move(result);
-        pending->finished.notify_all();
-    }).detach();
+    try {
+        std::thread([pending] {
+            auto result = Exchange(*pending).run();
+            const std::lock_guard lock(pending->mutex);
+            pending->result = std::move(result);
+            pending->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return std::unexpected(std::string("unable to start a request"));
+    }
 
     std::unique_lock lock(pending->mutex);
     if (pending->finished.wait_until(lock, stop, pending->deadline,
