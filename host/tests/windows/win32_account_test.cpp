@@ -191,10 +191,9 @@ TEST(Win32Http, AClosedPortIsReportedAsAnErrorText) {
         client.send({"POST", "https://127.0.0.1:" + std::to_string(port) + "/api/apps/token",
                      std::nullopt, std::string(R"({"code":"c","verifier":"v"})")},
                     {});
+    // Everything up to the connection was accepted: it is the connection that failed.
     ASSERT_FALSE(answer);
-    EXPECT_FALSE(answer.error().empty());
-    EXPECT_EQ(answer.error().find("error "), std::string::npos)
-        << "no text for the error: " << answer.error();
+    EXPECT_EQ(answer.error(), "the connection to the server failed");
 }
 
 // A peer that takes the connection and never says a word, not even its half of the handshake.
@@ -224,9 +223,13 @@ TEST(Win32Http, AStopOrTheDeadlineEndsARequestThatGetsNoAnswer) {
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "the request was stopped");
 
-    // Already stopped: nothing is sent at all.
+    // Already stopped: not even a connection is made.
+    ASSERT_TRUE(listener->make_non_blocking());
+    while (listener->accept(1s)) {
+    }
     EXPECT_EQ(client.send({"GET", url, std::string("tok")}, stop.get_token()).error(),
               "the request was stopped");
+    EXPECT_EQ(listener->accept(1s), nullptr);
 }
 
 TEST(Win32Http, RedirectTargetsResolveAgainstTheCurrentAddress) {

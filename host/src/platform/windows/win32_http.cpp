@@ -438,6 +438,7 @@ std::expected<HttpResponse, std::string> Win32HttpClient::send(const HttpRequest
     if (request.bearer_token && request.bearer_token->find_first_of("\r\n") != std::string::npos) {
         return std::unexpected(std::string("the token cannot be sent in a header"));
     }
+    if (stop.stop_requested()) return std::unexpected(std::string(kStopped));
     auto pending = std::make_shared<Pending>(m_session, m_options, request);
     // The calls block; they run on a thread of their own so that a stop or the deadline ends
     // the wait even where closing the request handle does not interrupt them at once.
