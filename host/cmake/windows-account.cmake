@@ -19,7 +19,13 @@ if(MARLOWEN_ACCOUNT_CA_FILE)
 endif()
 
 if(MARLOWEN_TESTS)
-  # BCrypt, the loopback listener answering a client socket, and WinHTTP without a service.
-  marlowen_windows_test(marlowen_account_win32_tests tests/windows/win32_account_test.cpp)
-  target_link_libraries(marlowen_account_win32_tests PRIVATE marlowen_account_win32)
+  # BCrypt, the loopback listener answering a client socket, and WinHTTP without a service it
+  # trusts: run beside an HTTPS service whose certificate is made for the run (openssl, Node.js).
+  add_executable(marlowen_account_win32_tests tests/windows/win32_account_test.cpp)
+  target_link_libraries(marlowen_account_win32_tests PRIVATE marlowen_account_win32
+                        marlowen_test_support GTest::gtest_main)
+  target_compile_options(marlowen_account_win32_tests PRIVATE ${MARLOWEN_WARNINGS})
+  add_test(NAME marlowen_account_win32_tests
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/with-untrusted-service"
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:marlowen_account_win32_tests>)
 endif()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -194,6 +195,26 @@ TEST(Win32Http, AClosedPortIsReportedAsAnErrorText) {
     // Everything up to the connection was accepted: it is the connection that failed.
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "the connection to the server failed");
+}
+
+// Through tests/windows/with-untrusted-service, which starts a service that would answer anything
+// but whose certificate nobody trusts.
+TEST(Win32Http, AServiceWhoseCertificateNobodyTrustsGetsNoRequest) {
+    const char* service = std::getenv("MARLOWEN_UNTRUSTED_SERVICE");
+    const char* status_port = std::getenv("MARLOWEN_UNTRUSTED_STATUS");
+    if (service == nullptr || status_port == nullptr) {
+        GTEST_SKIP() << "needs the service of tests/windows/with-untrusted-service";
+    }
+    // Starts Winsock for the plain request below.
+    ASSERT_TRUE(open_listener());
+    Win32HttpClient client(WinHttpOptions{5s, 10s});
+    const auto answer = client.send(
+        {"GET", std::string(service) + "/api/apps/marlowen/settings", std::string("tok")}, {});
+    EXPECT_FALSE(answer) << answer->status << " " << answer->body;
+    // The client did reach the service, and it was the certificate that stopped the request.
+    const std::string seen = browse(static_cast<std::uint16_t>(std::stoi(status_port)),
+                                    "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(seen.ends_with("connections=1 requests=0")) << seen;
 }
 
 // A peer that takes the connection and never says a word, not even its half of the handshake.
