@@ -17,8 +17,6 @@
 namespace marlowen {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kMaxRedirects = 10;
 constexpr std::string_view kTimedOut = "the request timed out";
 constexpr std::string_view kStopped = "the request was stopped";
@@ -28,7 +26,7 @@ constexpr std::string_view kStopped = "the request was stopped";
 std::string winhttp_error_text(DWORD code) {
     switch (code) {
         case ERROR_WINHTTP_TIMEOUT:
-            return "the request timed out";
+            return std::string(kTimedOut);
         case ERROR_WINHTTP_NAME_NOT_RESOLVED:
             return "the server name could not be resolved";
         case ERROR_WINHTTP_CANNOT_CONNECT:
