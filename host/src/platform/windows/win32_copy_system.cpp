@@ -1,0 +1,124 @@
+#include "platform/windows/win32_copy_system.hpp"
+
+#include <cstring>
+#include <cwchar>
+#include <thread>
+
+#include "platform/windows/win32_text.hpp"
+
+namespace marlowen {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+// Another program may hold the clipboard open for a moment, the copying one above all.
+constexpr int kOpenTries = 10;
+constexpr DWORD kOpenRetryMs = 10;
+
+class OpenClipboardScope {
+  public:
+    explicit OpenClipboardScope(HWND owner) {
+        for (int attempt = 0; attempt < kOpenTries && !m_open; ++attempt) {
+            if (attempt > 0) Sleep(kOpenRetryMs);
+            m_open = OpenClipboard(owner) != FALSE;
+        }
+    }
+    ~OpenClipboardScope() {
+        if (m_open) CloseClipboard();
+    }
+    OpenClipboardScope(const OpenClipboardScope&) = delete;
+    OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+    explicit operator bool() const { return m_open; }
+
+  private:
+    bool m_open = false;
+};
+
+}  // namespace
+
+Win32CopySystem::Win32CopySystem() {
+    // A message-only window of the predefined static class: nothing to register, never shown.
+    m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+}
+
+Win32CopySystem::~Win32CopySystem() {
+    // Ownership of what we wrote ends with the window; the text stays on the clipboard.
+    if (m_window) DestroyWindow(m_window);
+}
+
+bool Win32CopySystem::clipboard_has(std::uint32_t format) {
+    return IsClipboardFormatAvailable(format) != FALSE;
+}
+
+std::optional<std::u16string> Win32CopySystem::read_clipboard_text() {
+    OpenClipboardScope open(m_window);
+    if (!open) return std::nullopt;
+    const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (!data) return std::nullopt;
+    const auto* units = static_cast<const wchar_t*>(GlobalLock(data));
+    if (!units) return std::nullopt;
+    // The terminator is looked for within the block only: its owner may have left it out.
+    const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
+    const std::size_t length = wcsnlen(units, capacity);
+    std::u16string text(length, u'\0');
+    std::memcpy(text.data(), units, length * sizeof(wchar_t));
+    GlobalUnlock(data);
+    return text;
+}
+
+bool Win32CopySystem::write_clipboard_text(std::u16string_view text) {
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (!block) return false;
+    auto* units = static_cast<wchar_t*>(GlobalLock(block));
+    if (!units) {
+        GlobalFree(block);
+        return false;
+    }
+    std::memcpy(units, text.data(), text.size() * sizeof(wchar_t));
+    units[text.size()] = L'\0';
+    GlobalUnlock(block);
+
+    OpenClipboardScope open(m_window);
+    if (!open || !EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, block)) {
+        GlobalFree(block);
+        return false;
+    }
+    return true;  // the clipboard owns the block now
+}
+
+bool Win32CopySystem::clear_clipboard() {
+    OpenClipboardScope open(m_window);
+    return open && EmptyClipboard();
+}
+
+std::uint32_t Win32CopySystem::clipboard_sequence() { return GetClipboardSequenceNumber(); }
+
+void Win32CopySystem::signal_event(std::string_view name) {
+    // Only opened, never created: when no other program made it, there is nobody to tell.
+    const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, widen(name).c_str());
+    if (!event) return;
+    SetEvent(event);
+    CloseHandle(event);
+}
+
+void Win32CopySystem::send_keys(const std::array<KeyStroke, 4>& keys) {
+    INPUT inputs[4] = {};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = keys[i].key;
+        inputs[i].ki.dwFlags = keys[i].up ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, inputs, sizeof(INPUT));
+}
+
+std::chrono::steady_clock::time_point Win32CopySystem::now() {
+    return std::chrono::steady_clock::now();
+}
+
+void Win32CopySystem::sleep_for(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+}  // namespace marlowen

@@ -1,0 +1,36 @@
+#include "platform/windows/win32_foreground.hpp"
+
+#include <string_view>
+
+#include "platform/windows/win32_text.hpp"
+
+namespace marlowen {
+
+namespace {
+
+// The longest image path we ask for, in UTF-16 units; a longer one fails the query.
+constexpr DWORD kImagePathUnits = 512;
+
+}  // namespace
+
+AppIdentity foreground_identity() {
+    const HWND window = GetForegroundWindow();
+    if (!window) return {};
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    if (process_id == 0) return {};
+    return process_identity(process_id);
+}
+
+AppIdentity process_identity(DWORD process_id) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    if (!process) return {};
+    wchar_t path[kImagePathUnits];
+    DWORD size = kImagePathUnits;
+    const BOOL found = QueryFullProcessImageNameW(process, 0, path, &size);
+    CloseHandle(process);
+    if (!found) return {};
+    return identity_from_executable(narrow(std::wstring_view(path, size)), '\\');
+}
+
+}  // namespace marlowen

@@ -1,0 +1,258 @@
+// The selection watcher's system calls, made for real: under Wine in the test stage, on Windows
+// when run there. UI Automation has no place here: Wine offers no text pattern to read.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/windows/win32_copy_system.hpp"
+#include "platform/windows/win32_foreground.hpp"
+#include "platform/windows/win32_mouse_hook.hpp"
+#include "platform/windows/win32_text.hpp"
+#include "watcher/simulated_copy.hpp"
+
+namespace marlowen {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A named event as the maker's other programs hold one: auto-reset, not signalled.
+class NamedEvent {
+  public:
+    explicit NamedEvent(std::string_view name)
+        : m_handle(CreateEventW(nullptr, FALSE, FALSE, widen(name).c_str())) {}
+    ~NamedEvent() {
+        if (m_handle) CloseHandle(m_handle);
+    }
+    NamedEvent(const NamedEvent&) = delete;
+    NamedEvent& operator=(const NamedEvent&) = delete;
+    bool created() const { return m_handle != nullptr; }
+    bool signalled() const { return WaitForSingleObject(m_handle, 0) == WAIT_OBJECT_0; }
+
+  private:
+    HANDLE m_handle;
+};
+
+bool event_exists(std::string_view name) {
+    const HANDLE handle = OpenEventW(SYNCHRONIZE, FALSE, widen(name).c_str());
+    if (!handle) return false;
+    CloseHandle(handle);
+    return true;
+}
+
+// A window of this process on a thread of its own with its message loop, so that it answers
+// keys and the clipboard while the test's thread blocks. With `text` it holds an edit control
+// with that text selected and focused, like an editor with a selection.
+class WindowThread {
+  public:
+    WindowThread(RECT bounds, std::wstring text) {
+        std::promise<std::pair<HWND, DWORD>> made;
+        auto window = made.get_future();
+        m_thread = std::thread([&] {
+            const HWND top = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"marlowen test",
+                                             WS_POPUP | WS_VISIBLE, bounds.left, bounds.top,
+                                             bounds.right - bounds.left, bounds.bottom - bounds.top,
+                                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            if (top && !text.empty()) {
+                const HWND edit = CreateWindowExW(
+                    0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
+                    bounds.right - bounds.left, bounds.bottom - bounds.top, top, nullptr,
+                    GetModuleHandleW(nullptr), nullptr);
+                SetForegroundWindow(top);
+                SetFocus(edit);
+                SendMessageW(edit, EM_SETSEL, 0, -1);
+            } else if (top) {
+                SetForegroundWindow(top);
+            }
+            made.set_value({top, GetCurrentThreadId()});
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            if (top) DestroyWindow(top);
+        });
+        std::tie(m_window, m_thread_id) = window.get();
+    }
+    ~WindowThread() {
+        PostThreadMessageW(m_thread_id, WM_QUIT, 0, 0);
+        m_thread.join();
+    }
+    WindowThread(const WindowThread&) = delete;
+    WindowThread& operator=(const WindowThread&) = delete;
+
+    HWND window() const { return m_window; }
+
+  private:
+    std::thread m_thread;
+    HWND m_window = nullptr;
+    DWORD m_thread_id = 0;
+};
+
+std::string own_executable_name() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::string full = narrow(std::wstring_view(path, length));
+    return full.substr(full.rfind('\\') + 1);
+}
+
+TEST(Win32BorrowEvents, SignalledWhenAnotherProgramMadeThemNeverCreated) {
+    Win32CopySystem system;
+    // Nobody made them: signalling does nothing and creates nothing.
+    system.signal_event(kBorrowEvent);
+    EXPECT_FALSE(event_exists(kBorrowEvent));
+
+    NamedEvent borrow(kBorrowEvent);
+    NamedEvent end(kBorrowEndEvent);
+    ASSERT_TRUE(borrow.created() && end.created());
+    system.signal_event(kBorrowEvent);
+    EXPECT_TRUE(borrow.signalled());
+    EXPECT_FALSE(end.signalled());
+    system.signal_event(kBorrowEndEvent);
+    EXPECT_TRUE(end.signalled());
+    EXPECT_FALSE(borrow.signalled());
+}
+
+TEST(Win32Clipboard, TextGoesInAndComesBackUnitForUnit) {
+    Win32CopySystem system;
+    // An unpaired surrogate too: a restored clipboard must be the user's, not a mended copy.
+    const std::u16string text = {u'h', u'\u00E9', 0xD83D, 0xDE00, u' ', 0xDC00, u'!'};
+    const std::uint32_t before = system.clipboard_sequence();
+    ASSERT_TRUE(system.write_clipboard_text(text));
+    EXPECT_NE(system.clipboard_sequence(), before);
+    EXPECT_TRUE(system.clipboard_has(kTextFormat));
+    EXPECT_EQ(system.read_clipboard_text(), text);
+
+    ASSERT_TRUE(system.clear_clipboard());
+    EXPECT_FALSE(system.clipboard_has(kTextFormat));
+    EXPECT_EQ(system.read_clipboard_text(), std::nullopt);
+}
+
+TEST(Win32SimulatedCopy, CopiesTheSelectionOfTheFocusedEditAndRestoresTheClipboard) {
+    NamedEvent borrow(kBorrowEvent);
+    NamedEvent end(kBorrowEndEvent);
+    WindowThread editor(RECT{40, 40, 440, 80}, L"  1730793600 ");
+    {
+        Win32CopySystem system;
+        ASSERT_TRUE(system.write_clipboard_text(u"hello"));
+    }
+
+    Win32CopySystem system;
+    EXPECT_EQ(simulated_copy(system), u"  1730793600 ");
+    EXPECT_EQ(system.read_clipboard_text(), u"hello");
+    EXPECT_TRUE(borrow.signalled());
+    EXPECT_TRUE(end.signalled());
+}
+
+TEST(Win32SimulatedCopy, WithNothingCopiedTheClipboardIsLeftAlone) {
+    // A window without an edit control: Ctrl+C copies nothing.
+    WindowThread plain(RECT{40, 40, 440, 80}, L"");
+    Win32CopySystem system;
+    ASSERT_TRUE(system.write_clipboard_text(u"hello"));
+    const std::uint32_t before = system.clipboard_sequence();
+    const auto start = std::chrono::steady_clock::now();
+
+    EXPECT_EQ(simulated_copy(system), std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kCopyWait);
+    EXPECT_EQ(system.clipboard_sequence(), before);
+    EXPECT_EQ(system.read_clipboard_text(), u"hello");
+}
+
+TEST(Win32Foreground, NamesTheExecutableOfTheForegroundWindowsProcess) {
+    WindowThread window(RECT{60, 60, 260, 160}, L"");
+    ASSERT_EQ(GetForegroundWindow(), window.window());
+    const AppIdentity app = foreground_identity();
+    EXPECT_EQ(app.name, own_executable_name());
+    EXPECT_EQ(app.id, app.name);
+}
+
+TEST(Win32Foreground, AProcessThatCannotBeOpenedHasNoName) {
+    EXPECT_EQ(process_identity(0), (AppIdentity{}));
+    EXPECT_EQ(process_identity(0xFFFFFFF0), (AppIdentity{}));
+}
+
+TEST(Win32MouseHook, TheCardIsTheWindowUnderThePointOrItsChildren) {
+    WindowThread card(RECT{300, 300, 500, 400}, L"x");
+    EXPECT_TRUE(is_over_window(card.window(), ScreenPoint{310, 310}));
+    EXPECT_TRUE(is_over_window(card.window(), ScreenPoint{450, 350}));  // on the edit child
+    EXPECT_FALSE(is_over_window(card.window(), ScreenPoint{100, 600}));
+    EXPECT_FALSE(is_over_window(nullptr, ScreenPoint{310, 310}));
+}
+
+// What the hook handed to the gesture detector's surroundings.
+struct Seen {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<CaptureRequest> captures;
+    int dismissals = 0;
+
+    bool wait_for_captures(std::size_t count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] { return captures.size() >= count; });
+    }
+};
+
+void click(int x, int y, DWORD flags) {
+    SetCursorPos(x, y);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+TEST(Win32MouseHook, InstallsSeesADragAndADoubleClickAndComesOut) {
+    Seen seen;
+    Win32MouseHook hook(GestureHooks{
+        .over_card = [](ScreenPoint) { return false; },
+        .double_click_time = [] { return std::chrono::milliseconds(GetDoubleClickTime()); },
+        .card_shown = [] { return true; },
+        .dismiss =
+            [&] {
+                std::lock_guard lock(seen.mutex);
+                ++seen.dismissals;
+            },
+        .capture =
+            [&](CaptureRequest request) {
+                std::lock_guard lock(seen.mutex);
+                seen.captures.push_back(std::move(request));
+                seen.changed.notify_all();
+            },
+    });
+    ASSERT_TRUE(hook.start());
+
+    click(100, 100, MOUSEEVENTF_LEFTDOWN);
+    click(130, 100, MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(seen.wait_for_captures(1));
+    // Right-button traffic is not looked at.
+    click(300, 300, MOUSEEVENTF_RIGHTDOWN);
+    click(300, 300, MOUSEEVENTF_RIGHTUP);
+    // A second click where the first release was, at once: a double click.
+    click(130, 100, MOUSEEVENTF_LEFTDOWN);
+    click(130, 100, MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(seen.wait_for_captures(2));
+    hook.stop();
+
+    std::lock_guard lock(seen.mutex);
+    ASSERT_EQ(seen.captures.size(), 2u);
+    EXPECT_EQ(seen.captures[0].kind, CaptureKind::Gesture);
+    ASSERT_TRUE(seen.captures[0].gesture);
+    EXPECT_EQ(seen.captures[0].gesture->press, (ScreenPoint{100, 100}));
+    EXPECT_EQ(seen.captures[0].gesture->release, (ScreenPoint{130, 100}));
+    EXPECT_TRUE(seen.captures[0].gesture->drag);
+    ASSERT_TRUE(seen.captures[1].gesture);
+    EXPECT_FALSE(seen.captures[1].gesture->drag);
+    // Each left press outside the card while it is shown dismissed it.
+    EXPECT_EQ(seen.dismissals, 2);
+}
+
+}  // namespace
+}  // namespace marlowen
