@@ -18,6 +18,8 @@
 #include "platform/windows/win32_foreground.hpp"
 #include "platform/windows/win32_mouse_hook.hpp"
 #include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32_watcher.hpp"
+#include "support/core_fixture.hpp"
 #include "watcher/simulated_copy.hpp"
 
 namespace marlowen {
@@ -252,6 +254,73 @@ TEST(Win32MouseHook, InstallsSeesADragAndADoubleClickAndComesOut) {
     EXPECT_FALSE(seen.captures[1].gesture->drag);
     // Each left press outside the card while it is shown dismissed it.
     EXPECT_EQ(seen.dismissals, 2);
+}
+
+// The whole watcher on a core: the hook sees real presses, the card is a real window, and the
+// card-shown flag is the shared state's.
+class Win32WatcherTest : public testing::CoreTest {
+  protected:
+    // Tasks handed to the main thread, run by the test.
+    std::size_t posted_count() {
+        std::lock_guard lock(m_mutex);
+        return m_posted.size();
+    }
+    void run_posted() {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(m_mutex);
+            tasks.swap(m_posted);
+        }
+        for (auto& task : tasks) task();
+    }
+    Win32WatcherHooks hooks(HWND card) {
+        return Win32WatcherHooks{
+            .post_to_main =
+                [this](std::function<void()> task) {
+                    std::lock_guard lock(m_mutex);
+                    m_posted.push_back(std::move(task));
+                },
+            .card_window = card,
+        };
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_posted;
+};
+
+bool wait_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(10ms);
+    return done();
+}
+
+TEST_F(Win32WatcherTest, APressOutsideTheShownCardDismissesItOnTheMainThreadOneOnItDoesNot) {
+    HostCore& host = start();
+    WindowThread card(RECT{300, 300, 500, 400}, L"");
+    auto watcher = make_win32_watcher(host, hooks(card.window()));
+    watcher->start();
+
+    // Nothing shown: no dismissal.
+    click(100, 600, MOUSEEVENTF_LEFTDOWN);
+    click(100, 600, MOUSEEVENTF_LEFTUP);
+    host.state().set_card_shown(true);
+    // On the card itself: no dismissal either.
+    click(350, 350, MOUSEEVENTF_LEFTDOWN);
+    click(350, 350, MOUSEEVENTF_LEFTUP);
+    click(120, 650, MOUSEEVENTF_LEFTDOWN);
+    click(120, 650, MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(wait_until([&] { return posted_count() >= 1; }));
+    // A dismissal wrongly posted for the press on the card would come first; give the press
+    // after it time to be seen too.
+    std::this_thread::sleep_for(300ms);
+    watcher->stop();
+    watcher->stop();  // twice is harmless
+
+    run_posted();
+    const auto dismissals = shell.emissions_of("dismiss");
+    ASSERT_EQ(dismissals.size(), 1u);
+    EXPECT_EQ(dismissals[0].target, "card");
+    EXPECT_EQ(dismissals[0].payload, Json(nullptr));
 }
 
 }  // namespace
