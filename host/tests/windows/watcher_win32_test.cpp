@@ -211,7 +211,15 @@ void click(int x, int y, DWORD flags) {
     SendInput(1, &input, sizeof(INPUT));
 }
 
-TEST(Win32MouseHook, InstallsSeesADragAndADoubleClickAndComesOut) {
+void key(WORD virtual_key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtual_key;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+TEST(Win32MouseHook, InstallsSeesADragADoubleClickAndAltAndComesOut) {
     Seen seen;
     Win32MouseHook hook(GestureHooks{
         .over_card = [](ScreenPoint) { return false; },
@@ -241,10 +249,16 @@ TEST(Win32MouseHook, InstallsSeesADragAndADoubleClickAndComesOut) {
     click(130, 100, MOUSEEVENTF_LEFTDOWN);
     click(130, 100, MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(seen.wait_for_captures(2));
+    // A drag ended with Alt held, far from the last release.
+    key(VK_MENU, 0);
+    click(400, 400, MOUSEEVENTF_LEFTDOWN);
+    click(400, 440, MOUSEEVENTF_LEFTUP);
+    key(VK_MENU, KEYEVENTF_KEYUP);
+    ASSERT_TRUE(seen.wait_for_captures(3));
     hook.stop();
 
     std::lock_guard lock(seen.mutex);
-    ASSERT_EQ(seen.captures.size(), 2u);
+    ASSERT_EQ(seen.captures.size(), 3u);
     EXPECT_EQ(seen.captures[0].kind, CaptureKind::Gesture);
     ASSERT_TRUE(seen.captures[0].gesture);
     EXPECT_EQ(seen.captures[0].gesture->press, (ScreenPoint{100, 100}));
@@ -252,8 +266,10 @@ TEST(Win32MouseHook, InstallsSeesADragAndADoubleClickAndComesOut) {
     EXPECT_TRUE(seen.captures[0].gesture->drag);
     ASSERT_TRUE(seen.captures[1].gesture);
     EXPECT_FALSE(seen.captures[1].gesture->drag);
+    EXPECT_EQ(seen.captures[1].kind, CaptureKind::Gesture);
+    EXPECT_EQ(seen.captures[2].kind, CaptureKind::GestureWithAlt);
     // Each left press outside the card while it is shown dismissed it.
-    EXPECT_EQ(seen.dismissals, 2);
+    EXPECT_EQ(seen.dismissals, 3);
 }
 
 // The whole watcher on a core: the hook sees real presses, the card is a real window, and the
