@@ -203,11 +203,19 @@ struct Seen {
     }
 };
 
+// The point travels with the button event itself: a separate pointer move may still be on its
+// way when the button is handled.
 void click(int x, int y, DWORD flags) {
-    SetCursorPos(x, y);
+    // Normalised to 0..65535 across the screen, rounded up so that the system's scaling back
+    // lands on the same pixel.
+    const auto normalise = [](int value, int size) {
+        return static_cast<LONG>((static_cast<long long>(value) * 65536 + size - 1) / size);
+    };
     INPUT input{};
     input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
+    input.mi.dx = normalise(x, GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = normalise(y, GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &input, sizeof(INPUT));
 }
 
