@@ -17,7 +17,7 @@ if(MARLOWEN_TESTS)
   target_sources(marlowen_watcher_tests PRIVATE tests/watcher/simulated_copy_test.cpp)
 
   # Real system calls: the borrow events, the clipboard, Ctrl+C into an edit control, the
-  # foreground process and the mouse hook; the UI Automation read against stand-in objects.
+  # foreground process, the mouse hook and the capture worker on them; UI Automation is stood in.
   marlowen_windows_test(marlowen_win32_watcher_tests
     tests/windows/uia_reader_test.cpp
     tests/windows/watcher_win32_test.cpp

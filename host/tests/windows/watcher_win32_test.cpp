@@ -14,13 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/windows/win32_capture_sources.hpp"
 #include "platform/windows/win32_copy_system.hpp"
 #include "platform/windows/win32_foreground.hpp"
 #include "platform/windows/win32_mouse_hook.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/win32_watcher.hpp"
 #include "support/core_fixture.hpp"
+#include "watcher/capture_worker.hpp"
 #include "watcher/simulated_copy.hpp"
+#include "windows/uia_fakes.hpp"
 
 namespace marlowen {
 namespace {
@@ -345,6 +348,76 @@ TEST_F(Win32WatcherTest, APressOutsideTheShownCardDismissesItOnTheMainThreadOneO
     ASSERT_EQ(dismissals.size(), 1u);
     EXPECT_EQ(dismissals[0].target, "card");
     EXPECT_EQ(dismissals[0].payload, Json(nullptr));
+}
+
+// The capture worker on the real capture sources, with only UI Automation stood in: the
+// foreground process, the pointer, the clipboard and Ctrl+C are the system's.
+class Win32CaptureTest : public testing::CoreTest {
+  protected:
+    std::vector<testing::Emission> capture(testing::UiaOffer offer, CaptureKind kind) {
+        HostCore& host = start();
+        testing::UiaDesktop automation(std::move(offer));
+        const auto reader = automation.reader();
+        Win32CaptureSources sources(*reader);
+        SystemClock system_clock;
+        CaptureWorker worker(host.state(), shell, system_clock, sources);
+        worker.handle(CaptureRequest{kind}, {});
+        return shell.emissions_of("selection");
+    }
+};
+
+TEST_F(Win32CaptureTest, ForcedWithoutATextPatternCopiesAndPutsTheClipboardBack) {
+    WindowThread editor(RECT{40, 40, 440, 80}, L"  1730793600 ");
+    {
+        Win32CopySystem system;
+        ASSERT_TRUE(system.write_clipboard_text(u"hello"));
+    }
+    // The pointer may take a moment to get there on a virtual display.
+    SetCursorPos(700, 500);
+    ASSERT_TRUE(wait_until([] {
+        POINT point{};
+        return GetCursorPos(&point) && point.x == 700 && point.y == 500;
+    }));
+    testing::UiaOffer offer;
+    offer.pattern = false;
+
+    const auto events = capture(offer, CaptureKind::Forced);
+    ASSERT_EQ(events.size(), 1u);
+    const Json& event = events[0].payload;
+    EXPECT_EQ(event["text"], "1730793600");
+    EXPECT_EQ(event["force"], true);
+    EXPECT_EQ(event["alt"], false);
+    // The box above the pointer.
+    EXPECT_EQ(event["anchor"], Json::parse(R"({"x":700,"y":482,"w":1,"h":18,"physical":true})"));
+    EXPECT_EQ(event["app"]["name"], own_executable_name());
+    Win32CopySystem system;
+    EXPECT_EQ(system.read_clipboard_text(), u"hello");
+}
+
+TEST_F(Win32CaptureTest, AGestureWithoutATextPatternCopiesNothing) {
+    WindowThread editor(RECT{40, 40, 440, 80}, L"1730793600");
+    Win32CopySystem system;
+    ASSERT_TRUE(system.write_clipboard_text(u"hello"));
+    const std::uint32_t before = system.clipboard_sequence();
+    testing::UiaOffer offer;
+    offer.pattern = false;
+
+    EXPECT_TRUE(capture(offer, CaptureKind::Gesture).empty());
+    EXPECT_EQ(system.clipboard_sequence(), before);
+}
+
+TEST_F(Win32CaptureTest, ASelectionReadThroughUiAutomationIsAnchoredOnItsRectangles) {
+    WindowThread window(RECT{60, 60, 260, 160}, L"");
+    testing::UiaOffer offer;
+    offer.text = L" 2024-11-05 16:00:00\n";
+    offer.rectangles = std::vector<double>{100, 500, 80, 18, 100, 518, 50, 18};
+
+    const auto events = capture(offer, CaptureKind::GestureWithAlt);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].ordered_text,
+              R"({"text":"2024-11-05 16:00:00","anchor":{"x":100.0,"y":500.0,"w":80.0,"h":36.0,)"
+              R"("physical":true},"force":false,"alt":true,"app":{"name":")" +
+                  own_executable_name() + R"(","id":")" + own_executable_name() + R"("}})");
 }
 
 }  // namespace
