@@ -17,6 +17,7 @@
 #include "platform/windows/win32_capture_sources.hpp"
 #include "platform/windows/win32_copy_system.hpp"
 #include "platform/windows/win32_foreground.hpp"
+#include "platform/windows/win32_handle.hpp"
 #include "platform/windows/win32_mouse_hook.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/win32_watcher.hpp"
@@ -35,23 +36,15 @@ class NamedEvent {
   public:
     explicit NamedEvent(std::string_view name)
         : m_handle(CreateEventW(nullptr, FALSE, FALSE, widen(name).c_str())) {}
-    ~NamedEvent() {
-        if (m_handle) CloseHandle(m_handle);
-    }
-    NamedEvent(const NamedEvent&) = delete;
-    NamedEvent& operator=(const NamedEvent&) = delete;
-    bool created() const { return m_handle != nullptr; }
-    bool signalled() const { return WaitForSingleObject(m_handle, 0) == WAIT_OBJECT_0; }
+    bool created() const { return m_handle.valid(); }
+    bool signalled() const { return WaitForSingleObject(m_handle.get(), 0) == WAIT_OBJECT_0; }
 
   private:
-    HANDLE m_handle;
+    Handle m_handle;
 };
 
 bool event_exists(std::string_view name) {
-    const HANDLE handle = OpenEventW(SYNCHRONIZE, FALSE, widen(name).c_str());
-    if (!handle) return false;
-    CloseHandle(handle);
-    return true;
+    return Handle(OpenEventW(SYNCHRONIZE, FALSE, widen(name).c_str())).valid();
 }
 
 // A window of this process on a thread of its own with its message loop, so that it answers

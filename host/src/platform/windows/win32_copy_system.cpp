@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <thread>
 
+#include "platform/windows/win32_handle.hpp"
 #include "platform/windows/win32_text.hpp"
 
 namespace marlowen {
@@ -97,10 +98,8 @@ std::uint32_t Win32CopySystem::clipboard_sequence() { return GetClipboardSequenc
 
 void Win32CopySystem::signal_event(std::string_view name) {
     // Only opened, never created: when no other program made it, there is nobody to tell.
-    const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, widen(name).c_str());
-    if (!event) return;
-    SetEvent(event);
-    CloseHandle(event);
+    const Handle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, widen(name).c_str()));
+    if (event.valid()) SetEvent(event.get());
 }
 
 void Win32CopySystem::send_keys(const std::array<KeyStroke, 4>& keys) {

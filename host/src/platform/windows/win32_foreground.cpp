@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/windows/win32_handle.hpp"
 #include "platform/windows/win32_text.hpp"
 
 namespace marlowen {
@@ -23,13 +24,11 @@ AppIdentity foreground_identity() {
 }
 
 AppIdentity process_identity(DWORD process_id) {
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
-    if (!process) return {};
+    const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+    if (!process.valid()) return {};
     wchar_t path[kImagePathUnits];
     DWORD size = kImagePathUnits;
-    const BOOL found = QueryFullProcessImageNameW(process, 0, path, &size);
-    CloseHandle(process);
-    if (!found) return {};
+    if (!QueryFullProcessImageNameW(process.get(), 0, path, &size)) return {};
     return identity_from_executable(narrow(std::wstring_view(path, size)), '\\');
 }
 
