@@ -13,7 +13,7 @@
 #include "lib/host_core.hpp"
 #include "lib/identity.hpp"
 #include "platform/linux/account_bodies.hpp"
-#include "platform/linux/embedded_pages.hpp"
+#include "pages/embedded_pages.hpp"
 #include "platform/linux/gtk_desktop.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
 #include "platform/linux/gtk_shell.hpp"
