@@ -72,6 +72,8 @@ if(MARLOWEN_TESTS)
     tests/windows/win32_shell_test.cpp
   )
   target_link_libraries(marlowen_win32_desktop_tests PRIVATE marlowen_win32_desktop)
+  # The clipboard is one for the whole Wine desktop: tests that write it take turns.
+  set_tests_properties(marlowen_win32_desktop_tests PROPERTIES RESOURCE_LOCK wine_clipboard)
 
   # The program itself must start under Wine and stop at the missing WebView2 runtime with its
   # fatal text.
@@ -79,4 +81,6 @@ if(MARLOWEN_TESTS)
     COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:marlowen>
             -DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
             -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/start_without_webview2.cmake")
+  # A started program holds the program's single-instance objects while it runs.
+  set_tests_properties(marlowen_starts_until_webview2 PROPERTIES RESOURCE_LOCK marlowen_instance)
 endif()

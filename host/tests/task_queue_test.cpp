@@ -10,9 +10,12 @@
 namespace marlowen {
 namespace {
 
-TEST(TaskQueue, WakesOnceWhenItTurnsNonEmptyAndRunsTasksInOrder) {
+TEST(TaskQueue, WakesOnceABatchAndRunsTasksInOrder) {
     int wakes = 0;
-    TaskQueue queue([&] { ++wakes; });
+    TaskQueue queue([&] {
+        ++wakes;
+        return true;
+    });
     std::vector<int> ran;
     queue.post([&] { ran.push_back(1); });
     queue.post([&] { throw std::runtime_error("swallowed"); });
@@ -36,9 +39,25 @@ TEST(TaskQueue, WakesOnceWhenItTurnsNonEmptyAndRunsTasksInOrder) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
 }
 
+TEST(TaskQueue, AFailedWakeIsTriedAgainByTheNextPost) {
+    std::vector<bool> answers = {false, true};
+    std::size_t wakes = 0;
+    TaskQueue queue([&] { return answers.at(wakes++); });
+    std::vector<int> ran;
+    queue.post([&] { ran.push_back(1); });
+    queue.post([&] { ran.push_back(2); });
+    queue.post([&] { ran.push_back(3); });
+    EXPECT_EQ(wakes, 2u);
+    queue.run_pending();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(TaskQueue, TasksFromManyThreadsRunInTheOrderTheyWerePosted) {
     std::atomic<int> wakes{0};
-    TaskQueue queue([&] { ++wakes; });
+    TaskQueue queue([&] {
+        ++wakes;
+        return true;
+    });
     std::mutex order_mutex;
     std::vector<int> posted;  // the order in which posts happened
     std::vector<int> ran;

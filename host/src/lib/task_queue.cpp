@@ -5,13 +5,17 @@
 namespace marlowen {
 
 void TaskQueue::post(Task task) {
-    bool was_empty = false;
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
-        was_empty = m_tasks.empty();
         m_tasks.push_back(std::move(task));
+        wake = !m_woken;
+        m_woken = true;
     }
-    if (was_empty && m_wake) m_wake();
+    if (wake && !(m_wake && m_wake())) {
+        std::lock_guard lock(m_mutex);
+        m_woken = false;
+    }
 }
 
 void TaskQueue::run_pending() {
@@ -19,6 +23,7 @@ void TaskQueue::run_pending() {
     {
         std::lock_guard lock(m_mutex);
         batch.swap(m_tasks);
+        m_woken = false;
     }
     for (Task& task : batch) {
         try {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/windows/win32_main_thread.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "watcher/selection_watcher.hpp"
 
@@ -26,11 +27,14 @@ std::optional<std::string> clipboard_text() {
 }
 
 TEST(Win32Desktop, WritesPlainTextToTheClipboard) {
-    Win32Desktop desktop{AutostartControl{}};
+    ASSERT_TRUE(init_main_thread());
+    Win32Desktop desktop{main_thread_window(), AutostartControl{}};
     for (const std::string text :
          {"2024-11-05T08:00:00Z", "Zeit \xE2\x80\x94 \xF0\x9D\x84\x9E 12:00", ""}) {
         ASSERT_TRUE(desktop.write_clipboard(text)) << text;
         EXPECT_EQ(clipboard_text(), text);
+        // Windows refuses text that no window owns; Wine would take it.
+        EXPECT_EQ(GetClipboardOwner(), main_thread_window());
     }
 }
 
@@ -55,7 +59,7 @@ TEST(Win32Desktop, OpensWebAddressesOnly) {
     for (const Case& c : cases) EXPECT_EQ(is_web_address(c.url), c.web) << c.url;
 
     // Refused before the shell is asked: nothing starts.
-    Win32Desktop desktop{AutostartControl{}};
+    Win32Desktop desktop{nullptr, AutostartControl{}};
     EXPECT_FALSE(desktop.open_url("C:\\Windows\\System32\\notepad.exe"));
 }
 
@@ -68,17 +72,18 @@ class CountingWatcher final : public SelectionWatcher {
 };
 
 TEST(Win32Desktop, DelegatesStartAtLoginAndTheWatcher) {
-    Win32Desktop without{AutostartControl{}};
+    Win32Desktop without{nullptr, AutostartControl{}};
     EXPECT_FALSE(without.set_autostart(true));
     EXPECT_EQ(without.autostart_enabled(), std::nullopt);
     without.start_watcher();  // nothing to start yet
 
     std::optional<bool> stored;
-    Win32Desktop desktop{AutostartControl{[&](bool on) {
-                                              stored = on;
-                                              return true;
-                                          },
-                                          [&] { return stored; }}};
+    AutostartControl control{[&](bool on) {
+                                 stored = on;
+                                 return true;
+                             },
+                             [&] { return stored; }};
+    Win32Desktop desktop{nullptr, std::move(control)};
     EXPECT_EQ(desktop.autostart_enabled(), std::nullopt);
     EXPECT_TRUE(desktop.set_autostart(true));
     EXPECT_EQ(desktop.autostart_enabled(), true);

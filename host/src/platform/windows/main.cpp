@@ -92,7 +92,7 @@ int run() {
 
     Win32Shell shell;
     // The Run-key facility plugs into the two functions of AutostartControl.
-    Win32Desktop desktop(AutostartControl{});
+    Win32Desktop desktop(main_thread_window(), AutostartControl{});
     Win32Files files;
     SystemClock clock;
     HostCore core(Platform{shell, desktop, files, clock}, AccountBodies{});

@@ -17,9 +17,9 @@ namespace {
 constexpr int kOpenAttempts = 5;
 constexpr DWORD kOpenPause = 10;  // milliseconds
 
-bool open_clipboard() {
+bool open_clipboard(HWND owner) {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (OpenClipboard(nullptr)) return true;
+        if (OpenClipboard(owner)) return true;
         Sleep(kOpenPause);
     }
     return false;
@@ -67,7 +67,7 @@ std::expected<void, std::string> Win32Desktop::write_clipboard(std::string_view 
     std::memcpy(target, wide.c_str(), bytes);
     GlobalUnlock(memory);
 
-    if (!open_clipboard()) {
+    if (!open_clipboard(m_clipboard_owner)) {
         GlobalFree(memory);
         return std::unexpected(std::string("the clipboard is not available"));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <optional>
 
@@ -20,7 +22,11 @@ struct AutostartControl {
 // login, and the selection watcher once it exists.
 class Win32Desktop final : public Desktop {
   public:
-    explicit Win32Desktop(AutostartControl autostart) : m_autostart(std::move(autostart)) {}
+    // The clipboard's text is owned by `clipboard_owner`, a window of the main thread: the
+    // system refuses text whose owner is no window, and tells the owner when another program
+    // replaces it.
+    Win32Desktop(HWND clipboard_owner, AutostartControl autostart)
+        : m_clipboard_owner(clipboard_owner), m_autostart(std::move(autostart)) {}
 
     // Set once at start-up, before the message loop; nothing until the watcher exists.
     void set_watcher(SelectionWatcher* watcher) { m_watcher = watcher; }
@@ -35,6 +41,7 @@ class Win32Desktop final : public Desktop {
     void start_watcher() override;
 
   private:
+    HWND m_clipboard_owner;
     AutostartControl m_autostart;
     SelectionWatcher* m_watcher = nullptr;
 };

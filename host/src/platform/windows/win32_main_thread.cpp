@@ -16,8 +16,7 @@ std::vector<MessageHandler> g_handlers;  // main thread only
 
 TaskQueue& tasks() {
     static TaskQueue queue([] {
-        // A failed post leaves the tasks queued until the next one wakes the loop.
-        if (g_task_window != nullptr) PostMessageW(g_task_window, kRunTasks, 0, 0);
+        return g_task_window != nullptr && PostMessageW(g_task_window, kRunTasks, 0, 0) != 0;
     });
     return queue;
 }
@@ -74,6 +73,8 @@ bool init_main_thread() {
 }
 
 bool on_main_thread() { return GetCurrentThreadId() == g_main_thread; }
+
+HWND main_thread_window() { return g_task_window; }
 
 void post_to_main(std::function<void()> task) { tasks().post(std::move(task)); }
 

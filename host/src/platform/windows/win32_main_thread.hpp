@@ -13,6 +13,9 @@ namespace marlowen {
 // Call init_main_thread() once, on the main thread, before any other call.
 bool init_main_thread();
 bool on_main_thread();
+// The main thread's hidden message-only window, e.g. to own what the system expects a window
+// to own (the clipboard's contents); null before init_main_thread().
+HWND main_thread_window();
 
 // Queues the task for the main thread, even when called there: tasks posted from any thread run
 // in the order in which they were posted. Tasks posted after the loop has ended never run.
