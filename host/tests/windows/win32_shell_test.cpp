@@ -33,6 +33,7 @@ class RecordingView final : public PageView {
         return m_messages;
     }
     RECT fitted() const { return m_fitted; }
+    int focused() const { return m_focused; }
 
   private:
     mutable std::mutex m_mutex;
@@ -191,6 +192,30 @@ TEST_F(Win32ShellTest, ShowHideAndTheCardsActivation) {
     EXPECT_FALSE(shell.set_activatable("nothing", true));
     EXPECT_FALSE(shell.is_visible("nothing"));
     EXPECT_FALSE(shell.physical_size("nothing"));
+}
+
+TEST_F(Win32ShellTest, FocusReachesTheViewAndThePopupGoesWhenAnotherWindowIsActivated) {
+    RecordingView card_view;
+    shell.set_view(kCardLabel, &card_view);
+    HWND card = shell.window(kCardLabel);
+
+    // Made activatable for typing, the card takes the foreground and hands the focus to its view.
+    ASSERT_TRUE(shell.show_on_top_without_activation(kCardLabel));
+    ASSERT_TRUE(shell.set_activatable(kCardLabel, true));
+    ASSERT_TRUE(shell.focus(kCardLabel));
+    pump();
+    EXPECT_EQ(GetForegroundWindow(), card);
+    EXPECT_GE(card_view.focused(), 1);
+
+    ASSERT_TRUE(shell.show(kPopupLabel));
+    ASSERT_TRUE(shell.focus(kPopupLabel));
+    pump();
+    ASSERT_EQ(GetForegroundWindow(), shell.window(kPopupLabel));
+    ASSERT_TRUE(shell.show(kWelcomeLabel));
+    ASSERT_TRUE(shell.focus(kWelcomeLabel));
+    pump();
+    EXPECT_EQ(GetForegroundWindow(), shell.window(kWelcomeLabel));
+    EXPECT_EQ(shell.is_visible(kPopupLabel), false);
 }
 
 TEST_F(Win32ShellTest, MonitorsAndFoldersComeFromTheSystem) {
