@@ -72,8 +72,10 @@ if(MARLOWEN_TESTS)
     tests/windows/win32_shell_test.cpp
   )
   target_link_libraries(marlowen_win32_desktop_tests PRIVATE marlowen_win32_desktop)
-  # The clipboard is one for the whole Wine desktop: tests that write it take turns.
-  set_tests_properties(marlowen_win32_desktop_tests PROPERTIES RESOURCE_LOCK wine_clipboard)
+  # The clipboard and the foreground window are one for the whole Wine desktop: tests that
+  # write the one or activate windows take turns.
+  set_tests_properties(marlowen_win32_desktop_tests PROPERTIES
+                       RESOURCE_LOCK "wine_clipboard;wine_desktop")
 
   # The program itself must start under Wine and stop at the missing WebView2 runtime with its
   # fatal text.
