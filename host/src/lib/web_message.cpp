@@ -20,16 +20,38 @@ std::optional<std::uint64_t> call_id(const Json& message) {
     return static_cast<std::uint64_t>(id);
 }
 
+constexpr std::string_view kListenersScript = R"JS(  const listeners = new Map();
+  const listen = (event, handler) => {
+    const name = String(event);
+    if (typeof handler !== 'function') return () => {};
+    let set = listeners.get(name);
+    if (!set) listeners.set(name, (set = new Set()));
+    set.add(handler);
+    return () => set.delete(handler);
+  };
+  const notify = (event, value) => {
+    const set = listeners.get(event);
+    if (!set || set.size === 0) return;
+    const payload = value();
+    for (const handler of [...set]) {
+      try {
+        handler({ event, payload });
+      } catch (e) {
+        setTimeout(() => { throw e; });
+      }
+    }
+  };
+)JS";
+
 // The JavaScript that a page runs first. The limit it checks is the host's own, so that an
 // oversized call fails at once in the page instead of waiting for a reply that never comes.
-constexpr std::string_view kBridgeScript = R"JS((() => {
+constexpr std::string_view kBridgeTemplate = R"JS((() => {
   'use strict';
   const channel = window.chrome && window.chrome.webview;
   if (!channel) return;
   const LIMIT = 1048576;
   const encoder = new TextEncoder();
   const pending = new Map();
-  const listeners = new Map();
   let next = 1;
   const invoke = (cmd, args) => new Promise((resolve, reject) => {
     const name = String(cmd);
@@ -53,26 +75,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       reject('the host cannot be reached');
     }
   });
-  const listen = (event, handler) => {
-    const name = String(event);
-    if (typeof handler !== 'function') return () => {};
-    let set = listeners.get(name);
-    if (!set) listeners.set(name, (set = new Set()));
-    set.add(handler);
-    return () => set.delete(handler);
-  };
-  const deliver = (event, payload) => {
-    const set = listeners.get(event);
-    if (!set || set.size === 0) return;
-    for (const handler of [...set]) {
-      try {
-        handler({ event, payload });
-      } catch (e) {
-        setTimeout(() => { throw e; });
-      }
-    }
-  };
-  const own = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
+@LISTENERS@  const own = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
   channel.addEventListener('message', (e) => {
     const message = e.data;
     if (!message || typeof message !== 'object') return;
@@ -84,7 +87,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       else call.resolve(own(message, 'ok') ? message.ok : null);
       return;
     }
-    if (typeof message.event === 'string') deliver(message.event, message.payload);
+    if (typeof message.event === 'string') notify(message.event, () => message.payload);
   });
   Object.defineProperty(window, '__MARLOWEN__', {
     value: Object.freeze({ invoke, listen }),
@@ -154,6 +157,18 @@ void handle_page_message(std::string_view message, const Dispatch& dispatch,
              [id, send](CommandResult result) { send(reply_message(id, result)); });
 }
 
-std::string_view web_message_bridge_script() { return kBridgeScript; }
+std::string with_bridge_listeners(std::string_view script_template) {
+    constexpr std::string_view kSlot = "@LISTENERS@";
+    std::string text(script_template);
+    if (const auto at = text.find(kSlot); at != std::string::npos) {
+        text.replace(at, kSlot.size(), kListenersScript);
+    }
+    return text;
+}
+
+std::string_view web_message_bridge_script() {
+    static const std::string script = with_bridge_listeners(kBridgeTemplate);
+    return script;
+}
 
 }  // namespace marlowen

@@ -59,6 +59,13 @@ using SendToPage = std::function<void(std::string message)>;
 void handle_page_message(std::string_view message, const Dispatch& dispatch,
                          const SendToPage& send);
 
+// Every bridge script keeps the page's listeners the same way: this fills the one "@LISTENERS@"
+// of `script_template` with the definitions of `listen(event, handler)` (which answers a function
+// that unsubscribes) and `notify(event, value)`, which calls the event's listeners with
+// { event, payload: value() }, calling `value` only when there are any. A failing listener is
+// reported as uncaught and does not keep the others from the event.
+std::string with_bridge_listeners(std::string_view script_template);
+
 // The script each page runs before any of its own: it installs
 // `window.__MARLOWEN__ = { invoke, listen }` over the web view's message channel, matches each
 // reply to its call by id, and hands events to the listeners.
