@@ -81,7 +81,7 @@ int run() {
     }
     // The web views are COM objects of a single-threaded apartment: this thread's.
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
-        fatal("error while building Marlowen: COM cannot be started");
+        fail_build("COM cannot be started");
     }
     if (!init_main_thread()) fail_build("cannot create the main thread's message window");
 
