@@ -4,6 +4,7 @@
 
 #include "lib/host_core.hpp"
 #include "lib/json.hpp"
+#include "lib/web_message.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
 #include "platform/linux/wk_pages.hpp"
 
@@ -14,12 +15,11 @@ constexpr const char* kChannel = "marlowen";
 
 // Commands travel as the JSON text of [name, args]; replies as the JSON text of {"ok": value}
 // or {"err": text}, so that no value is ever spliced into script text.
-constexpr const char* kBridgeScript = R"JS((() => {
+constexpr std::string_view kBridgeTemplate = R"JS((() => {
   'use strict';
   const channel = window.webkit?.messageHandlers?.marlowen;
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
-  const listeners = new Map();
   const invoke = (cmd, args) => {
     let message;
     try {
@@ -33,30 +33,16 @@ constexpr const char* kBridgeScript = R"JS((() => {
       return reply.ok;
     });
   };
-  const listen = (event, handler) => {
-    const name = String(event);
-    if (typeof handler !== 'function') return () => {};
-    let set = listeners.get(name);
-    if (!set) listeners.set(name, (set = new Set()));
-    set.add(handler);
-    return () => set.delete(handler);
-  };
-  const deliver = (event, payload) => {
-    const set = listeners.get(event);
-    if (!set || set.size === 0) return;
-    const value = JSON.parse(payload);
-    for (const handler of [...set]) {
-      try {
-        handler({ event, payload: value });
-      } catch (e) {
-        setTimeout(() => { throw e; });
-      }
-    }
-  };
+@LISTENERS@  const deliver = (event, payload) => notify(event, () => JSON.parse(payload));
   const fixed = (value) => ({ value, writable: false, configurable: false, enumerable: false });
   Object.defineProperty(window, '__MARLOWEN__', fixed(Object.freeze({ invoke, listen })));
   Object.defineProperty(window, '__MARLOWEN_DELIVER__', fixed(deliver));
 })();)JS";
+
+const std::string& bridge_script() {
+    static const std::string script = with_bridge_listeners(kBridgeTemplate);
+    return script;
+}
 
 struct ViewChannel {
     HostCore* core;
@@ -114,7 +100,7 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 WebKitUserContentManager* make_bridge(HostCore&) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     WebKitUserScript* script =
-        webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);

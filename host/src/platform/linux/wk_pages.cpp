@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/linux/embedded_pages.hpp"
+#include "lib/page_origin.hpp"
+#include "pages/embedded_pages.hpp"
 
 namespace marlowen {
 namespace {
@@ -41,7 +42,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy",
-                                std::string(kContentSecurityPolicy).c_str());
+                                content_security_policy(kPageOrigin).c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     // Headers replace the response's own type, and with nosniff a script without its type is
     // never run: say it here too.
@@ -53,9 +54,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     g_bytes_unref(data);
 }
 
-bool on_own_origin(const char* uri) {
-    return uri != nullptr && std::string_view(uri).starts_with(kOriginSlash);
-}
+bool on_own_origin(const char* uri) { return uri != nullptr && on_origin(uri, kPageOrigin); }
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                        WebKitPolicyDecisionType type, gpointer) {

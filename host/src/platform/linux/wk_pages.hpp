@@ -10,14 +10,6 @@ namespace marlowen {
 inline constexpr std::string_view kPageScheme = "marlowen";
 inline constexpr std::string_view kPageOrigin = "marlowen://app";
 
-// Nothing but the program's own origin: no remote script, style, image, font or connection.
-// Styles are set by the pages' scripts, so inline style stays allowed.
-inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'none'; script-src marlowen://app; style-src marlowen://app 'unsafe-inline'; "
-    "img-src marlowen://app data:; font-src marlowen://app; connect-src 'none'; "
-    "media-src 'none'; object-src 'none'; frame-src 'none'; worker-src 'none'; "
-    "base-uri 'none'; form-action 'none'";
-
 // A web context whose only scheme for pages is the private one, keeping nothing on disk.
 WebKitWebContext* make_page_context();
 

@@ -1,4 +1,4 @@
-#include "platform/linux/embedded_pages.hpp"
+#include "pages/embedded_pages.hpp"
 
 #include <zlib.h>
 

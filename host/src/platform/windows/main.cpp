@@ -1,0 +1,128 @@
+// The Windows desktop program: Win32 windows with WebView2 pages, the tray, the global shortcut
+// and the selection watcher around the portable core.
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "lib/clock.hpp"
+#include "lib/host_core.hpp"
+#include "lib/identity.hpp"
+#include "pages/embedded_pages.hpp"
+#include "platform/windows/win32_desktop.hpp"
+#include "platform/windows/win32_files.hpp"
+#include "platform/windows/win32_main_thread.hpp"
+#include "platform/windows/win32_shell.hpp"
+#include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32_windows.hpp"
+#include "platform/windows/wv2_views.hpp"
+#include "watcher/selection_watcher.hpp"
+
+namespace marlowen {
+namespace {
+
+constexpr SIZE_T kConfigurationStack = 8u << 20;
+// The status a C runtime's abort ends a process with.
+constexpr UINT kFatalStatus = 3;
+
+// A fatal text goes to whoever started the program from a console or a script; a user who
+// started it from the desktop sees it in a message box.
+[[noreturn]] void fatal(const std::string& text) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+        const std::string line = text + "\n";
+        DWORD written = 0;
+        WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    } else {
+        MessageBoxW(nullptr, widen(text).c_str(), L"Marlowen", MB_OK | MB_ICONERROR);
+    }
+    ExitProcess(kFatalStatus);
+}
+
+[[noreturn]] void fail_build(const std::string& why) {
+    fatal("error while building Marlowen: " + why);
+}
+
+DWORD WINAPI materialise(void* data) {
+    auto* ok = static_cast<bool*>(data);
+    bool all = true;
+    for (const EmbeddedPage& page : embedded_pages())
+        all = all && page_bytes(page.name).has_value();
+    *ok = all;
+    return 0;
+}
+
+// Every page must inflate before anything is built: on a thread of its own with a large stack,
+// as the rest of start-up waits.
+int materialise_configuration() {
+    bool ok = false;
+    HANDLE thread = CreateThread(nullptr, kConfigurationStack, materialise, &ok,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) fatal("unable to create thread with 8MiB stack");
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return ok ? 0 : 101;
+}
+
+// The web views' own data (caches, storage) in the per-user local folder.
+std::filesystem::path webview_data_dir(Shell& shell) {
+    const auto local = shell.local_data_dir();
+    if (!local) return {};
+    return *local / kIdentifier / "WebView2";
+}
+
+int run() {
+    // Sizes follow each monitor's own scale; done before any window exists.
+    if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {
+        SetProcessDPIAware();
+    }
+    // The web views are COM objects of a single-threaded apartment: this thread's.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+        fail_build("COM cannot be started");
+    }
+    if (!init_main_thread()) fail_build("cannot create the main thread's message window");
+
+    // A second launch hands over before it creates any window: the single-instance claim goes
+    // here.
+
+    if (const int status = materialise_configuration(); status != 0) return status;
+
+    Win32Shell shell;
+    // The Run-key facility plugs into the two functions of AutostartControl.
+    Win32Desktop desktop(main_thread_window(), AutostartControl{});
+    Win32Files files;
+    SystemClock clock;
+    HostCore core(Platform{shell, desktop, files, clock}, AccountBodies{});
+
+    if (auto created = create_windows(shell); !created) fail_build(created.error());
+    if (auto views = attach_views(shell, core, webview_data_dir(shell)); !views) {
+        fail_build(views.error());
+    }
+    // The tray icon and its menu are created here; a failure is fatal like the windows'.
+    core.start_periodic_sync();
+
+    // The global shortcut is registered here; its message reaches the loop through
+    // add_message_handler and asks the watcher for a forced capture.
+    core.write_start_line();
+
+    // The selection watcher is made here and handed over with desktop.set_watcher().
+    desktop.start_watcher();
+
+    // The single instance listens here: a second launch opens the popup.
+    if (core.first_run()) core.finish_first_run();
+
+    const int status = run_message_loop();
+
+    if (SelectionWatcher* watcher = desktop.watcher()) watcher->stop();
+    core.stop();
+    CoUninitialize();
+    return status;
+}
+
+}  // namespace
+}  // namespace marlowen
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return marlowen::run(); }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <windows.h>
+
+#include <expected>
+#include <string>
+
+namespace marlowen {
+
+class Win32Shell;
+
+// Creates the card, popup and welcome windows, hidden, with their styles, and registers them with
+// the shell by label. Their web views come later and fill them. An error names what could not be
+// made.
+std::expected<void, std::string> create_windows(Win32Shell& shell);
+
+// True when the window is drawn by its page alone, with no background of its own.
+bool is_transparent_window(std::string_view label);
+
+}  // namespace marlowen
