@@ -25,5 +25,5 @@ if(MARLOWEN_TESTS)
   target_link_libraries(marlowen_win32_watcher_tests PRIVATE marlowen_win32_watcher)
   # It moves the pointer, types into the foreground window and borrows the clipboard: nothing
   # else that needs the desktop may run beside it.
-  set_tests_properties(marlowen_win32_watcher_tests PROPERTIES RESOURCE_LOCK windows_desktop)
+  set_tests_properties(marlowen_win32_watcher_tests PROPERTIES RESOURCE_LOCK "wine_clipboard;wine_desktop")
 endif()
