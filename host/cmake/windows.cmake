@@ -71,3 +71,6 @@ foreach(piece desktop services watcher account)
     include("${CMAKE_CURRENT_LIST_DIR}/windows-${piece}.cmake")
   endif()
 endforeach()
+
+# The program around all of them.
+target_link_libraries(marlowen PRIVATE marlowen_win32_watcher marlowen_account_win32)

@@ -7,16 +7,19 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "lib/clock.hpp"
 #include "lib/host_core.hpp"
 #include "lib/identity.hpp"
 #include "pages/embedded_pages.hpp"
+#include "platform/windows/win32_account_bodies.hpp"
 #include "platform/windows/win32_desktop.hpp"
 #include "platform/windows/win32_files.hpp"
 #include "platform/windows/win32_main_thread.hpp"
 #include "platform/windows/win32_shell.hpp"
 #include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32_watcher.hpp"
 #include "platform/windows/win32_windows.hpp"
 #include "platform/windows/wv2_views.hpp"
 #include "watcher/selection_watcher.hpp"
@@ -95,7 +98,7 @@ int run() {
     Win32Desktop desktop(main_thread_window(), AutostartControl{});
     Win32Files files;
     SystemClock clock;
-    HostCore core(Platform{shell, desktop, files, clock}, AccountBodies{});
+    HostCore core(Platform{shell, desktop, files, clock}, make_windows_account_bodies());
 
     if (auto created = create_windows(shell); !created) fail_build(created.error());
     if (auto views = attach_views(shell, core, webview_data_dir(shell)); !views) {
@@ -108,15 +111,23 @@ int run() {
     // add_message_handler and asks the watcher for a forced capture.
     core.write_start_line();
 
-    // The selection watcher is made here and handed over with desktop.set_watcher().
-    desktop.start_watcher();
+    // Gestures in other programs and the shortcut's forced captures reach the card from here.
+    std::unique_ptr<SelectionWatcher> watcher = make_win32_watcher(
+        core,
+        Win32WatcherHooks{.post_to_main = post_to_main, .card_window = shell.window(kCardLabel)});
+    desktop.set_watcher(watcher.get());
+    try {
+        desktop.start_watcher();
+    } catch (const std::system_error& error) {
+        fail_build(std::string("the selection watcher cannot start: ") + error.what());
+    }
 
     // The single instance listens here: a second launch opens the popup.
     if (core.first_run()) core.finish_first_run();
 
     const int status = run_message_loop();
 
-    if (SelectionWatcher* watcher = desktop.watcher()) watcher->stop();
+    watcher->stop();
     core.stop();
     CoUninitialize();
     return status;
