@@ -1,6 +1,7 @@
 #include "platform/windows/win32_autostart.hpp"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <string>
 #include <vector>
@@ -134,6 +135,30 @@ TEST_F(Win32AutostartTest, AnEntryThatIsNoTextDoesNotCountAsOn) {
     EXPECT_EQ(autostart().enabled(), false);
     // Turning it on replaces it with the path.
     ASSERT_TRUE(autostart().set(true));
+    EXPECT_EQ(autostart().enabled(), true);
+}
+
+TEST_F(Win32AutostartTest, KeysThatCannotBeReadGiveNoAnswer) {
+    ASSERT_TRUE(autostart().set(true));
+    // Everyone may do anything with the Run key but read its values.
+    PSECURITY_DESCRIPTOR locked = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:(D;;0x1;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &locked, nullptr));
+    HKEY run = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, run_key().c_str(), 0, WRITE_DAC, &run),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeySecurity(run, DACL_SECURITY_INFORMATION, locked), ERROR_SUCCESS);
+    LocalFree(locked);
+
+    EXPECT_EQ(autostart().enabled(), std::nullopt);
+
+    // Given back, so that the scratch key can be removed.
+    PSECURITY_DESCRIPTOR open = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:(A;;KA;;;WD)", SDDL_REVISION_1, &open, nullptr));
+    RegSetKeySecurity(run, DACL_SECURITY_INFORMATION, open);
+    LocalFree(open);
+    RegCloseKey(run);
     EXPECT_EQ(autostart().enabled(), true);
 }
 

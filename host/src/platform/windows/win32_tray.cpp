@@ -3,7 +3,8 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include <cstring>
+#include <cwchar>
+#include <vector>
 
 #include "lib/host_core.hpp"
 #include "lib/identity.hpp"
@@ -90,8 +91,10 @@ HICON create_tray_icon(int size) {
         out[i + 2] = image.rgba[i];
         out[i + 3] = image.rgba[i + 3];
     }
-    // With an alpha channel the mask is ignored, but an icon must have one.
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    // With an alpha channel the mask is ignored, but an icon must have one; cleared, as a new
+    // bitmap's bits are undefined. Its rows are padded to 16 bits.
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>((size + 15) / 16 * 2 * size));
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, clear.data());
     ICONINFO info{};
     info.fIcon = TRUE;
     info.hbmColor = colour;
