@@ -108,6 +108,27 @@ TEST_F(Win32TrayTest, OnlyTheLeftButtonsReleaseIsAClick) {
     EXPECT_TRUE(m_chosen.empty());
 }
 
+// Runs inside the menu's own message loop: which menu is open, then closes it.
+struct OpenMenu {
+    static inline HMENU shown = nullptr;
+    static void CALLBACK look(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        // The system's class of a popup menu's window.
+        if (HWND menu_window = FindWindowW(L"#32768", nullptr)) {
+            shown = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+        }
+        EndMenu();
+    }
+};
+
+TEST_F(Win32TrayTest, TheContextMenuOpensAndNoClickIsReported) {
+    SetTimer(nullptr, 0, 300, &OpenMenu::look);
+    icon_event(WM_CONTEXTMENU);  // returns once the menu closed
+    EXPECT_EQ(OpenMenu::shown, m_tray->menu());
+    EXPECT_TRUE(m_clicks.empty());
+    EXPECT_TRUE(m_chosen.empty());
+}
+
 TEST(Win32TrayIconTest, TheIconCarriesTheDrawingInTheSystemsByteOrder) {
     HICON icon = create_tray_icon(36);
     ASSERT_NE(icon, nullptr);

@@ -171,7 +171,12 @@ std::optional<LRESULT> Win32Tray::handle(UINT message, WPARAM wparam, LPARAM lpa
         return 0;
     }
     if (m_taskbar_created != 0 && message == m_taskbar_created) {
-        // Explorer restarted and forgot every icon.
+        // Explorer restarted and forgot every icon; it also restarts when the display's scale
+        // changed, so the icon is drawn again at the size it now asks for.
+        if (HICON redrawn = create_tray_icon(icon_size(window()))) {
+            DestroyIcon(m_icon);
+            m_icon = redrawn;
+        }
         m_shown = false;
         add_icon();
         return 0;
