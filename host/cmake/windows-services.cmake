@@ -30,4 +30,7 @@ if(MARLOWEN_TESTS)
   )
   target_link_libraries(marlowen_win32_services_tests PRIVATE marlowen_win32_services)
   add_dependencies(marlowen_win32_services_tests win32_instance_helper)
+  # It types Alt+Shift+E into the desktop and opens the tray's menu in the foreground: nothing
+  # else that needs the desktop's input or foreground may run beside it.
+  set_tests_properties(marlowen_win32_services_tests PROPERTIES RESOURCE_LOCK wine_desktop)
 endif()
