@@ -84,5 +84,6 @@ if(MARLOWEN_TESTS)
             -DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
             -P "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/start_without_webview2.cmake")
   # A started program holds the program's single-instance objects while it runs.
-  set_tests_properties(marlowen_starts_until_webview2 PROPERTIES RESOURCE_LOCK marlowen_instance)
+  set_tests_properties(marlowen_starts_until_webview2 PROPERTIES
+                       RESOURCE_LOCK "marlowen_instance;wine_desktop")
 endif()

@@ -73,4 +73,5 @@ foreach(piece desktop services watcher account)
 endforeach()
 
 # The program around all of them.
-target_link_libraries(marlowen PRIVATE marlowen_win32_watcher marlowen_account_win32)
+target_link_libraries(marlowen PRIVATE marlowen_win32_services marlowen_win32_watcher
+                      marlowen_account_win32)

@@ -14,11 +14,15 @@
 #include "lib/identity.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/windows/win32_account_bodies.hpp"
+#include "platform/windows/win32_autostart.hpp"
 #include "platform/windows/win32_desktop.hpp"
 #include "platform/windows/win32_files.hpp"
+#include "platform/windows/win32_hotkey.hpp"
 #include "platform/windows/win32_main_thread.hpp"
 #include "platform/windows/win32_shell.hpp"
+#include "platform/windows/win32_single_instance.hpp"
 #include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32_tray.hpp"
 #include "platform/windows/win32_watcher.hpp"
 #include "platform/windows/win32_windows.hpp"
 #include "platform/windows/wv2_views.hpp"
@@ -88,14 +92,17 @@ int run() {
     }
     if (!init_main_thread()) fail_build("cannot create the main thread's message window");
 
-    // A second launch hands over before it creates any window: the single-instance claim goes
-    // here.
+    // A second launch hands over before it creates any window.
+    auto instance = Win32SingleInstance::claim();
+    if (!instance) return 0;
 
     if (const int status = materialise_configuration(); status != 0) return status;
 
     Win32Shell shell;
-    // The Run-key facility plugs into the two functions of AutostartControl.
-    Win32Desktop desktop(main_thread_window(), AutostartControl{});
+    Win32Autostart autostart(own_executable_path());
+    Win32Desktop desktop(main_thread_window(),
+                         AutostartControl{[&autostart](bool on) { return autostart.set(on); },
+                                          [&autostart] { return autostart.enabled(); }});
     Win32Files files;
     SystemClock clock;
     HostCore core(Platform{shell, desktop, files, clock}, make_windows_account_bodies());
@@ -104,11 +111,16 @@ int run() {
     if (auto views = attach_views(shell, core, webview_data_dir(shell)); !views) {
         fail_build(views.error());
     }
-    // The tray icon and its menu are created here; a failure is fatal like the windows'.
+    // A taskbar that does not exist yet (a start at login) is no failure: the icon is added when
+    // it appears.
+    auto tray = Win32Tray::create(core_tray_callbacks(core));
+    if (!tray) fail_build(tray.error());
     core.start_periodic_sync();
 
-    // The global shortcut is registered here; its message reaches the loop through
-    // add_message_handler and asks the watcher for a forced capture.
+    Win32Hotkey hotkey;
+    hotkey.register_shortcut([&desktop] {
+        if (SelectionWatcher* watcher = desktop.watcher()) watcher->request_forced_capture();
+    });
     core.write_start_line();
 
     // Gestures in other programs and the shortcut's forced captures reach the card from here.
@@ -122,7 +134,7 @@ int run() {
         fail_build(std::string("the selection watcher cannot start: ") + error.what());
     }
 
-    // The single instance listens here: a second launch opens the popup.
+    instance->listen([&core] { core.open_popup("main", std::nullopt); });
     if (core.first_run()) core.finish_first_run();
 
     const int status = run_message_loop();
