@@ -18,6 +18,7 @@
 #include "watcher/capture_channel.hpp"
 #include "watcher/capture_worker.hpp"
 #include "watcher/gesture_detector.hpp"
+#include "watcher/host_gesture_hooks.hpp"
 
 namespace marlowen {
 
@@ -104,19 +105,9 @@ class X11Watcher final : public SelectionWatcher {
     }
 
     GestureHooks gesture_hooks() {
-        return GestureHooks{
-            .over_card = [this](ScreenPoint p) { return over_card(p); },
-            .double_click_time = [this] { return x11::desktop_double_click_time(m_hook_display); },
-            .card_shown = [this] { return m_core.state().card_shown(); },
-            .dismiss =
-                [this] {
-                    if (!m_hooks.post_to_main) return;
-                    HostCore& core = m_core;
-                    m_hooks.post_to_main(
-                        [&core] { core.shell().emit_to("card", "dismiss", Json(nullptr)); });
-                },
-            .capture = [this](CaptureRequest request) { m_channel.send(std::move(request)); },
-        };
+        return host_gesture_hooks(
+            m_core, m_hooks.post_to_main, m_channel, [this](ScreenPoint p) { return over_card(p); },
+            [this] { return x11::desktop_double_click_time(m_hook_display); });
     }
 
     // Over the card when the top-level window under the point is the card's (or its frame).

@@ -12,6 +12,7 @@
 #include "platform/windows/win32_mouse_hook.hpp"
 #include "watcher/capture_channel.hpp"
 #include "watcher/capture_worker.hpp"
+#include "watcher/host_gesture_hooks.hpp"
 
 namespace marlowen {
 
@@ -62,20 +63,11 @@ class Win32Watcher final : public SelectionWatcher {
     }
 
     GestureHooks gesture_hooks() {
-        return GestureHooks{
-            // The popup and the welcome window do not count: only the card's clicks are its own.
-            .over_card = [this](ScreenPoint p) { return is_over_window(m_hooks.card_window, p); },
-            .double_click_time = [] { return std::chrono::milliseconds(GetDoubleClickTime()); },
-            .card_shown = [this] { return m_core.state().card_shown(); },
-            .dismiss =
-                [this] {
-                    if (!m_hooks.post_to_main) return;
-                    HostCore& core = m_core;
-                    m_hooks.post_to_main(
-                        [&core] { core.shell().emit_to("card", "dismiss", Json(nullptr)); });
-                },
-            .capture = [this](CaptureRequest request) { m_channel.send(std::move(request)); },
-        };
+        // The popup and the welcome window do not count: only the card's clicks are its own.
+        return host_gesture_hooks(
+            m_core, m_hooks.post_to_main, m_channel,
+            [this](ScreenPoint p) { return is_over_window(m_hooks.card_window, p); },
+            [] { return std::chrono::milliseconds(GetDoubleClickTime()); });
     }
 
     HostCore& m_core;
