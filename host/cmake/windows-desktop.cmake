@@ -88,3 +88,33 @@ if(MARLOWEN_TESTS)
   set_tests_properties(marlowen_starts_until_webview2 PROPERTIES
                        RESOURCE_LOCK "marlowen_instance;wine_desktop")
 endif()
+
+if(MARLOWEN_TESTS)
+  # A stand-in for the WebView2 runtime, for tests only: it is never part of marlowen.exe nor
+  # shipped. Beside a copy of the program it lets the whole start-up and event loop run under
+  # Wine, and records what the program asks of the views.
+  add_library(marlowen_wv2_standin SHARED tests/windows/wv2_standin/standin.cpp)
+  # In a folder of its own: beside the built marlowen.exe it would stand in for the runtime in
+  # every other test that starts the program.
+  set_target_properties(marlowen_wv2_standin PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
+                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/wv2_standin")
+  target_include_directories(marlowen_wv2_standin PRIVATE src)
+  target_link_libraries(marlowen_wv2_standin PRIVATE marlowen_win32_base shlwapi ole32 user32)
+  target_compile_options(marlowen_wv2_standin PRIVATE ${MARLOWEN_WARNINGS})
+  # Needs nothing but system DLLs, as the program does.
+  target_link_options(marlowen_wv2_standin PRIVATE -static -static-libgcc -static-libstdc++)
+
+  # The real program with the stand-in: started, driven as its pages and watched from outside.
+  add_executable(marlowen_program_test tests/windows/program_under_wine_test.cpp)
+  target_include_directories(marlowen_program_test PRIVATE src)
+  target_link_libraries(marlowen_program_test PRIVATE marlowen_test_support GTest::gtest shell32
+                        ole32 user32)
+  target_compile_options(marlowen_program_test PRIVATE ${MARLOWEN_WARNINGS})
+  add_dependencies(marlowen_program_test marlowen marlowen_wv2_standin)
+  add_test(NAME marlowen_program_under_wine
+    COMMAND marlowen_program_test $<TARGET_FILE:marlowen> $<TARGET_FILE:marlowen_wv2_standin>)
+  # It runs the program, which holds the single-instance objects, owns windows on the desktop and
+  # the user's data folders of the prefix.
+  set_tests_properties(marlowen_program_under_wine PROPERTIES
+                       RESOURCE_LOCK "marlowen_instance;wine_desktop;wine_clipboard")
+endif()

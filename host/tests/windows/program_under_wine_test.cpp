@@ -1,0 +1,370 @@
+// The real marlowen.exe under Wine, with the test stand-in for the WebView2 runtime beside it:
+// start-up, the bridge from the pages, a second launch and quitting, each watched from outside
+// the program (its files, its windows, its exit status and what the stand-in recorded).
+//
+// Arguments: the path of marlowen.exe and of the stand-in's WebView2Loader.dll.
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/command_args.hpp"
+#include "lib/identity.hpp"
+#include "lib/json.hpp"
+#include "lib/page_origin.hpp"
+#include "lib/web_message.hpp"
+#include "platform/windows/win32_text.hpp"
+#include "platform/windows/wv2_views.hpp"
+
+namespace marlowen {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Generous: a loaded two-core machine starting Wine programs.
+constexpr auto kPatience = 90s;
+
+std::vector<std::string>& arguments() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+// CMake hands over this machine's paths; Wine sees its root as drive Z:.
+fs::path windows_path(const std::string& path) {
+    if (!path.starts_with('/')) return fs::path(widen(path));
+    std::string converted = "Z:" + path;
+    for (char& c : converted) {
+        if (c == '/') c = '\\';
+    }
+    return fs::path(widen(converted));
+}
+
+fs::path known_folder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    fs::path result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) result = path;
+    CoTaskMemFree(path);
+    return result;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+// A member of a recorded observation, null when it has none.
+const Json& field(const Json& record, const char* key) {
+    static const Json kNone;
+    const auto found = record.find(key);
+    return found != record.end() ? *found : kNone;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Program {
+  public:
+    ~Program() { end(); }
+    bool start(const fs::path& exe) {
+        std::wstring command = L"\"" + exe.wstring() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            exe.parent_path().c_str(), &startup, &info)) {
+            return false;
+        }
+        CloseHandle(info.hThread);
+        m_process = info.hProcess;
+        m_id = info.dwProcessId;
+        return true;
+    }
+    // The exit status once it ended within `patience`.
+    std::optional<DWORD> wait(std::chrono::milliseconds patience = kPatience) {
+        if (m_process == nullptr) return std::nullopt;
+        if (WaitForSingleObject(m_process, static_cast<DWORD>(patience.count())) != WAIT_OBJECT_0) {
+            return std::nullopt;
+        }
+        DWORD status = 0;
+        GetExitCodeProcess(m_process, &status);
+        return status;
+    }
+    void end() {
+        if (m_process == nullptr) return;
+        if (WaitForSingleObject(m_process, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(m_process, 99);
+            WaitForSingleObject(m_process, 10000);
+        }
+        CloseHandle(m_process);
+        m_process = nullptr;
+    }
+    DWORD id() const { return m_id; }
+
+  private:
+    HANDLE m_process = nullptr;
+    DWORD m_id = 0;
+};
+
+// A visible top-level window of process `id` titled `title`.
+bool visible_window(DWORD id, const std::wstring& title) {
+    struct Search {
+        DWORD id;
+        const std::wstring* title;
+        bool found;
+    } search{id, &title, false};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t text[128] = {};
+            GetWindowTextW(window, text, 128);
+            if (owner == s->id && *s->title == text && IsWindowVisible(window)) s->found = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+class ProgramUnderWine : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(arguments().size(), 2u) << "usage: test <marlowen.exe> <WebView2Loader.dll>";
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        s_folder = fs::path(temp) / (L"marlowen-program-" + std::to_wstring(GetCurrentProcessId()));
+        std::error_code ignored;
+        fs::remove_all(s_folder, ignored);
+        fs::create_directories(s_folder / L"standin" / L"inbox");
+        fs::copy_file(windows_path(arguments()[0]), s_folder / L"marlowen.exe");
+        fs::copy_file(windows_path(arguments()[1]), s_folder / L"WebView2Loader.dll");
+
+        // A first start: no data of an earlier run in this prefix.
+        s_roaming = known_folder(FOLDERID_RoamingAppData) / widen(kIdentifier);
+        s_local = known_folder(FOLDERID_LocalAppData) / widen(kIdentifier);
+        ASSERT_FALSE(s_roaming.parent_path().empty());
+        fs::remove_all(s_roaming, ignored);
+        fs::remove_all(s_local, ignored);
+
+        SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", (s_folder / L"standin").c_str());
+        s_program = new Program;
+        ASSERT_TRUE(s_program->start(s_folder / L"marlowen.exe"));
+    }
+    static void TearDownTestSuite() {
+        delete s_program;
+        s_program = nullptr;
+        std::error_code ignored;
+        fs::remove_all(s_folder, ignored);
+    }
+
+    // Every observation the stand-in recorded so far.
+    static std::vector<Json> records() {
+        std::vector<Json> list;
+        std::ifstream in(s_folder / L"standin" / L"log.jsonl", std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            // The last line may be half written.
+            if (auto parsed = parse_json(line); parsed && parsed->is_object()) {
+                list.push_back(std::move(*parsed));
+            }
+        }
+        return list;
+    }
+    static std::optional<Json> wait_for_record(const std::function<bool(const Json&)>& wanted) {
+        std::optional<Json> found;
+        wait_until([&] {
+            for (const Json& record : records()) {
+                if (wanted(record)) {
+                    found = record;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    // The last visibility the stand-in saw for `page`.
+    static std::optional<bool> visibility(const std::string& page) {
+        std::optional<bool> visible;
+        for (const Json& record : records()) {
+            if (field(record, "kind") == "visibility" && field(record, "page") == page) {
+                visible = field(record, "visible").get<bool>();
+            }
+        }
+        return visible;
+    }
+
+    // As if `page` had called chrome.webview.postMessage(text), from `source` when given.
+    static void send(const std::string& page, const std::string& text,
+                     const std::string& source = {}) {
+        const fs::path inbox = s_folder / L"standin" / L"inbox";
+        const std::wstring name = widen(page) + L"-" + std::to_wstring(++s_letters);
+        {
+            std::ofstream out(inbox / (name + L".part"), std::ios::binary);
+            if (!source.empty()) out << "Source: " << source << "\n";
+            out << text;
+        }
+        fs::rename(inbox / (name + L".part"), inbox / (name + L".json"));
+    }
+    // What the host posted to `page` that parses into a reply to call `id`.
+    static std::optional<Json> wait_for_reply(const std::string& page, std::uint64_t id) {
+        auto found = wait_for_record([&](const Json& r) {
+            if (field(r, "kind") != "posted" || field(r, "page") != page) return false;
+            const auto message = parse_json(field(r, "message").get<std::string>());
+            return message && message->is_object() && message->contains("id") &&
+                   (*message)["id"] == id;
+        });
+        if (!found) return std::nullopt;
+        return parse_json((*found)["message"].get<std::string>()).value();
+    }
+
+    static inline fs::path s_folder;
+    static inline fs::path s_roaming;
+    static inline fs::path s_local;
+    static inline Program* s_program = nullptr;
+    static inline int s_letters = 0;
+};
+
+TEST_F(ProgramUnderWine, FirstStartWritesItsFilesAndShowsOnlyTheWelcome) {
+    const fs::path settings = s_roaming / L"settings.json";
+    ASSERT_TRUE(wait_until([&] { return parse_json(read_file(settings)).has_value(); }))
+        << "no settings.json in " << narrow(s_roaming.wstring());
+    EXPECT_EQ(*parse_json(read_file(settings)), Json::object());
+
+    const std::string log = read_file(s_local / L"logs" / L"marlowen.log");
+    EXPECT_NE(log.find(" start "), std::string::npos) << log;
+
+    EXPECT_TRUE(
+        wait_until([&] { return visible_window(s_program->id(), L"Welcome to Marlowen"); }));
+    EXPECT_TRUE(wait_until([&] { return visibility("welcome") == true; }));
+    EXPECT_TRUE(wait_until([&] { return visibility("card").has_value(); }));
+    EXPECT_EQ(visibility("card"), false);
+    EXPECT_TRUE(wait_until([&] { return visibility("popup").has_value(); }));
+    EXPECT_EQ(visibility("popup"), false);
+}
+
+TEST_F(ProgramUnderWine, ServesEachPageAndItsScriptFromThePrivateOriginAfterTheBridge) {
+    const std::string origin(kWebViewOrigin);
+    for (const std::string page : {"card", "popup", "welcome"}) {
+        SCOPED_TRACE(page);
+        for (const std::string& file : {page + ".html", page + ".js"}) {
+            const auto served = wait_for_record([&](const Json& r) {
+                return field(r, "kind") == "resource" && field(r, "uri") == origin + "/" + file;
+            });
+            ASSERT_TRUE(served.has_value()) << file;
+            EXPECT_EQ((*served)["status"], 200) << file;
+            EXPECT_GT((*served)["bytes"].get<int>(), 0) << file;
+            EXPECT_EQ((*served)["headers"]["Content-Security-Policy"],
+                      content_security_policy(kWebViewOrigin))
+                << file;
+        }
+        const auto created = wait_for_record([&](const Json& r) {
+            return field(r, "kind") == "document_created" && field(r, "page") == page;
+        });
+        ASSERT_TRUE(created.has_value());
+        ASSERT_EQ((*created)["scripts"].size(), 1u);
+        EXPECT_EQ((*created)["scripts"][0], std::string(web_message_bridge_script()));
+        EXPECT_EQ((*created)["settings"]["web_message"], true);
+        EXPECT_EQ((*created)["settings"]["dev_tools"], false);
+        EXPECT_EQ((*created)["settings"]["host_objects"], false);
+    }
+}
+
+TEST_F(ProgramUnderWine, AnswersThePagesCallsOnTheirOwnThread) {
+    send("popup", R"({"id":1,"cmd":"get_settings","args":{}})");
+    const auto settings = wait_for_reply("popup", 1);
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(*settings, *parse_json(R"({"id":1,"ok":{}})"));
+
+    send("card", R"({"id":2,"cmd":"no_such_command","args":{}})");
+    const auto unknown = wait_for_reply("card", 2);
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_EQ((*unknown)["err"], unknown_command_text("no_such_command"));
+    EXPECT_FALSE(unknown->contains("ok"));
+
+    // Replies and events are posted on the thread the views were made on.
+    const auto environment =
+        wait_for_record([](const Json& r) { return field(r, "kind") == "environment"; });
+    ASSERT_TRUE(environment.has_value());
+    for (const Json& r : records()) {
+        if (field(r, "kind") == "posted") {
+            EXPECT_EQ(field(r, "thread"), (*environment)["thread"]);
+        }
+    }
+}
+
+TEST_F(ProgramUnderWine, SavedSettingsReachTheFileAndEveryPage) {
+    send("popup", R"({"id":3,"cmd":"set_settings","args":{"value":{"timezone":"UTC"}}})");
+    const auto saved = wait_for_reply("popup", 3);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->contains("ok")) << to_compact_json(*saved);
+
+    const Json expected = *parse_json(R"({"timezone":"UTC"})");
+    EXPECT_TRUE(wait_until([&] {
+        const auto written = parse_json(read_file(s_roaming / L"settings.json"));
+        return written && *written == expected;
+    })) << read_file(s_roaming / L"settings.json");
+    for (const std::string page : {"card", "popup", "welcome"}) {
+        const auto event = wait_for_record([&](const Json& r) {
+            if (field(r, "kind") != "posted" || field(r, "page") != page) return false;
+            const auto message = parse_json(field(r, "message").get<std::string>());
+            return message && (*message)["event"] == "settings" &&
+                   (*message)["payload"] == expected;
+        });
+        EXPECT_TRUE(event.has_value()) << page;
+    }
+}
+
+TEST_F(ProgramUnderWine, IgnoresMessagesFromAnotherOrigin) {
+    send("popup", R"({"id":4,"cmd":"get_settings","args":{}})", "https://example.com/popup.html");
+    // Messages are handled in order: once a later one is answered, the foreign one had its turn.
+    send("popup", R"({"id":5,"cmd":"get_settings","args":{}})");
+    ASSERT_TRUE(wait_for_reply("popup", 5).has_value());
+    ASSERT_TRUE(wait_for_record([](const Json& r) {
+                    return field(r, "kind") == "delivered" &&
+                           field(r, "source") == "https://example.com/popup.html";
+                }).has_value());
+    for (const Json& r : records()) {
+        if (field(r, "kind") != "posted") continue;
+        const auto message = parse_json(field(r, "message").get<std::string>());
+        EXPECT_FALSE(message && message->contains("id") && (*message)["id"] == 4)
+            << field(r, "message");
+    }
+}
+
+TEST_F(ProgramUnderWine, ASecondLaunchEndsAtOnceAndShowsThePopup) {
+    Program second;
+    ASSERT_TRUE(second.start(s_folder / L"marlowen.exe"));
+    EXPECT_EQ(second.wait(), std::optional<DWORD>(0));
+    EXPECT_TRUE(wait_until([&] { return visibility("popup") == true; }));
+}
+
+TEST_F(ProgramUnderWine, QuitFromAPageEndsTheProgram) {
+    send("popup", R"({"id":6,"cmd":"quit","args":{}})");
+    EXPECT_EQ(s_program->wait(), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace marlowen
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) marlowen::arguments().emplace_back(argv[i]);
+    return RUN_ALL_TESTS();
+}

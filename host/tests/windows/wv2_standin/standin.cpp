@@ -1,0 +1,965 @@
+// A stand-in for the WebView2 runtime, for tests only: loaded as WebView2Loader.dll beside a copy
+// of marlowen.exe under Wine, which has no runtime. It implements the program's own reading of
+// the interfaces (the wv2_*.hpp declarations), answers asynchronously on the asking thread's
+// message loop as the runtime does, serves each page by asking the program for its document and
+// scripts, and records what it sees.
+//
+// MARLOWEN_WV2_STANDIN_DIR names a folder: one JSON line per observation is appended to
+// <dir>/log.jsonl, and every file <page>-<n>.json that appears in <dir>/inbox/ is delivered to
+// that page (card, popup, welcome) as the text it passed to chrome.webview.postMessage, from the
+// page's own document. A first line "Source: <uri>" makes it come from that document instead.
+
+#include <shlwapi.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/windows/win32_text.hpp"
+#include "platform/windows/wv2_controller.hpp"
+#include "platform/windows/wv2_environment.hpp"
+#include "platform/windows/wv2_events.hpp"
+#include "platform/windows/wv2_webview.hpp"
+
+namespace marlowen::standin {
+namespace {
+
+using namespace wv2;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+// ---- the record ---------------------------------------------------------------------------
+
+std::string json_text(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (byte < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof(escaped), "\\u%04x", byte);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_text(const wchar_t* text) {
+    return json_text(text != nullptr ? narrow(text) : "");
+}
+std::string json_text(const std::wstring& text) { return json_text(narrow(text)); }
+
+std::filesystem::path record_dir() {
+    static const std::filesystem::path dir = [] {
+        const DWORD length = GetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", nullptr, 0);
+        if (length == 0) return std::filesystem::path();
+        std::wstring value(length, L'\0');
+        value.resize(GetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", value.data(), length));
+        return std::filesystem::path(value);
+    }();
+    return dir;
+}
+
+// One observation: `fields` are the JSON members after "kind", already encoded.
+void record(std::string_view kind, const std::string& fields) {
+    static std::mutex lock;
+    if (record_dir().empty()) return;
+    const std::lock_guard guard(lock);
+    std::ofstream out(record_dir() / L"log.jsonl", std::ios::app | std::ios::binary);
+    out << "{\"kind\":" << json_text(kind) << (fields.empty() ? "" : ",") << fields << "}\n";
+}
+
+// ---- the asking thread's loop -------------------------------------------------------------
+
+constexpr UINT kRunTasks = WM_APP + 1;
+constexpr UINT_PTR kPollTimer = 1;
+constexpr UINT kPollMilliseconds = 50;
+
+void poll();
+
+// Work queued for the thread that made the environment, run from its message loop and never
+// inside the call that queued it.
+class Loop {
+  public:
+    static Loop& get() {
+        static Loop loop;
+        return loop;
+    }
+    bool start() {
+        if (m_window != nullptr) return true;
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = procedure;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"Marlowen.WebView2StandIn";
+        RegisterClassW(&window_class);
+        m_window = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                   nullptr, window_class.hInstance, nullptr);
+        if (m_window == nullptr) return false;
+        SetTimer(m_window, kPollTimer, kPollMilliseconds, nullptr);
+        return true;
+    }
+    void post(std::function<void()> task) {
+        m_tasks.push_back(std::move(task));
+        PostMessageW(m_window, kRunTasks, 0, 0);
+    }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        if (message == kRunTasks) {
+            auto& tasks = get().m_tasks;
+            if (!tasks.empty()) {
+                auto task = std::move(tasks.front());
+                tasks.pop_front();
+                task();
+            }
+            return 0;
+        }
+        if (message == WM_TIMER && wparam == kPollTimer) {
+            poll();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    HWND m_window = nullptr;
+    std::deque<std::function<void()>> m_tasks;
+};
+
+// ---- COM plumbing -------------------------------------------------------------------------
+
+// Reference counting and IUnknown for an object answering for `Interface` and any IIDs listed.
+template <typename Interface>
+class Object : public Interface {
+  public:
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --m_references;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualGUID(riid, IID_IUnknown) && !answers(riid)) return E_NOINTERFACE;
+        *out = static_cast<Interface*>(this);
+        AddRef();
+        return S_OK;
+    }
+
+  protected:
+    Object() = default;
+    virtual ~Object() = default;
+    virtual bool answers(REFIID riid) const = 0;
+
+  private:
+    std::atomic<ULONG> m_references{1};
+};
+
+LPWSTR runtime_text(std::wstring_view text) {
+    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (copy == nullptr) return nullptr;
+    std::copy(text.begin(), text.end(), copy);
+    copy[text.size()] = L'\0';
+    return copy;
+}
+
+HRESULT give_text(LPWSTR* out, std::wstring_view text) {
+    if (out == nullptr) return E_POINTER;
+    *out = runtime_text(text);
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+template <typename Handler>
+class Handlers {
+  public:
+    HRESULT add(Handler* handler, EventRegistrationToken* token) {
+        if (handler == nullptr || token == nullptr) return E_POINTER;
+        token->value = ++m_next;
+        m_list.emplace_back(token->value, ComRef<Handler>::share(handler));
+        return S_OK;
+    }
+    HRESULT remove(EventRegistrationToken token) {
+        std::erase_if(m_list, [&](const auto& entry) { return entry.first == token.value; });
+        return S_OK;
+    }
+    // A copy: a handler may remove itself or others while it runs.
+    std::vector<ComRef<Handler>> all() const {
+        std::vector<ComRef<Handler>> handlers;
+        for (const auto& entry : m_list) handlers.push_back(entry.second);
+        return handlers;
+    }
+    std::size_t size() const { return m_list.size(); }
+
+  private:
+    __int64 m_next = 0;
+    std::vector<std::pair<__int64, ComRef<Handler>>> m_list;
+};
+
+// ---- settings, responses and event arguments ----------------------------------------------
+
+class Settings final : public Object<ICoreWebView2Settings> {
+  public:
+    std::map<std::string, bool> values{
+        {"script", true},       {"web_message", true},  {"script_dialogs", true},
+        {"status_bar", true},   {"dev_tools", true},    {"context_menus", true},
+        {"host_objects", true}, {"zoom_control", true}, {"error_page", true}};
+
+#define MARLOWEN_SETTING(Name, key)                              \
+    HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override { \
+        if (value == nullptr) return E_POINTER;                  \
+        *value = values[key] ? TRUE : FALSE;                     \
+        return S_OK;                                             \
+    }                                                            \
+    HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {  \
+        values[key] = value != FALSE;                            \
+        return S_OK;                                             \
+    }
+    MARLOWEN_SETTING(IsScriptEnabled, "script")
+    MARLOWEN_SETTING(IsWebMessageEnabled, "web_message")
+    MARLOWEN_SETTING(AreDefaultScriptDialogsEnabled, "script_dialogs")
+    MARLOWEN_SETTING(IsStatusBarEnabled, "status_bar")
+    MARLOWEN_SETTING(AreDevToolsEnabled, "dev_tools")
+    MARLOWEN_SETTING(AreDefaultContextMenusEnabled, "context_menus")
+    MARLOWEN_SETTING(AreHostObjectsAllowed, "host_objects")
+    MARLOWEN_SETTING(IsZoomControlEnabled, "zoom_control")
+    MARLOWEN_SETTING(IsBuiltInErrorPageEnabled, "error_page")
+#undef MARLOWEN_SETTING
+
+    std::string json() const {
+        std::string out = "{";
+        for (const auto& [key, value] : values) {
+            if (out.size() > 1) out += ",";
+            out += json_text(key) + ":" + (value ? "true" : "false");
+        }
+        return out + "}";
+    }
+
+  private:
+    bool answers(REFIID riid) const override { return IsEqualGUID(riid, kIidSettings); }
+};
+
+// Not an identifier of the runtime's: how the stand-in knows a response it made itself.
+// {3f1c2a9e-5b7d-4e61-9a0c-7d2e4b8f1a63}
+constexpr GUID kIidOwnResponse = {
+    0x3f1c2a9e, 0x5b7d, 0x4e61, {0x9a, 0x0c, 0x7d, 0x2e, 0x4b, 0x8f, 0x1a, 0x63}};
+
+class Response final : public Object<ICoreWebView2WebResourceResponse> {
+  public:
+    Response(IStream* given, int status_code, std::wstring reason_phrase, std::wstring header_text)
+        : content(ComRef<IStream>::share(given)),
+          status(status_code),
+          reason(std::move(reason_phrase)),
+          headers(std::move(header_text)) {}
+
+    std::string bytes() const {
+        std::string out;
+        if (!content) return out;
+        content->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+        char buffer[4096];
+        ULONG read = 0;
+        while (SUCCEEDED(content->Read(buffer, sizeof(buffer), &read)) && read > 0) {
+            out.append(buffer, read);
+        }
+        return out;
+    }
+
+    ComRef<IStream> content;
+    int status;
+    std::wstring reason;
+    std::wstring headers;
+
+  private:
+    bool answers(REFIID riid) const override { return IsEqualGUID(riid, kIidOwnResponse); }
+};
+
+class Request final : public Object<ICoreWebView2WebResourceRequest> {
+  public:
+    explicit Request(std::wstring uri) : m_uri(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return give_text(uri, m_uri); }
+
+  private:
+    bool answers(REFIID) const override { return false; }
+    std::wstring m_uri;
+};
+
+class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
+  public:
+    explicit ResourceArgs(std::wstring uri) : m_request(ComRef<Request>::adopt(new Request(uri))) {}
+    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+        if (request == nullptr) return E_POINTER;
+        m_request->AddRef();
+        *request = m_request.get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override {
+        if (response == nullptr) return E_POINTER;
+        *response = m_response.get();
+        if (*response != nullptr) (*response)->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+        m_response = ComRef<ICoreWebView2WebResourceResponse>::share(response);
+        return S_OK;
+    }
+    ComRef<Response> own_response() const {
+        ComRef<Response> own;
+        if (m_response) {
+            m_response->QueryInterface(kIidOwnResponse, reinterpret_cast<void**>(own.put()));
+        }
+        return own;
+    }
+
+  private:
+    bool answers(REFIID) const override { return false; }
+    ComRef<Request> m_request;
+    ComRef<ICoreWebView2WebResourceResponse> m_response;
+};
+
+class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventArgs> {
+  public:
+    explicit NavigationArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return give_text(uri, m_uri); }
+    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override {
+        if (user == nullptr) return E_POINTER;
+        *user = FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) override {
+        if (redirected == nullptr) return E_POINTER;
+        *redirected = FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+        if (cancel == nullptr) return E_POINTER;
+        *cancel = m_cancel;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+        m_cancel = cancel;
+        return S_OK;
+    }
+    bool cancelled() const { return m_cancel != FALSE; }
+
+  private:
+    bool answers(REFIID) const override { return false; }
+    std::wstring m_uri;
+    BOOL m_cancel = FALSE;
+};
+
+class MessageArgs final : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
+  public:
+    MessageArgs(std::wstring source, std::string text)
+        : m_source(std::move(source)), m_text(std::move(text)) {}
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+        return give_text(source, m_source);
+    }
+    // The page posted a string: its JSON is that string quoted.
+    HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
+        return give_text(json, widen(json_text(m_text)));
+    }
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
+        return give_text(text, widen(m_text));
+    }
+
+  private:
+    bool answers(REFIID) const override { return false; }
+    std::wstring m_source;
+    std::string m_text;
+};
+
+// ---- the web view and its controller ------------------------------------------------------
+
+std::string header_fields(const std::wstring& headers) {
+    // "Name: value\r\n..." to {"Name":"value",...}
+    std::string out = "{";
+    std::istringstream lines(narrow(headers));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        if (out.size() > 1) out += ",";
+        out += json_text(line.substr(0, colon)) + ":" + json_text(value);
+    }
+    return out + "}";
+}
+
+// The scripts a document names with <script src="...">, in order.
+std::vector<std::string> script_sources(const std::string& html) {
+    std::vector<std::string> sources;
+    std::size_t at = 0;
+    while ((at = html.find("<script", at)) != std::string::npos) {
+        const auto end = html.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string tag = html.substr(at, end - at);
+        if (const auto src = tag.find("src=\""); src != std::string::npos) {
+            const auto close = tag.find('"', src + 5);
+            if (close != std::string::npos) sources.push_back(tag.substr(src + 5, close - src - 5));
+        }
+        at = end;
+    }
+    return sources;
+}
+
+// "https://host/card.html" -> "card"
+std::string page_of(const std::wstring& uri) {
+    std::string text = narrow(uri);
+    const auto slash = text.rfind('/');
+    if (slash != std::string::npos) text.erase(0, slash + 1);
+    if (const auto dot = text.find('.'); dot != std::string::npos) text.erase(dot);
+    return text;
+}
+
+bool matches(const std::wstring& filter, const std::wstring& uri) {
+    return PathMatchSpecW(uri.c_str(), filter.c_str()) != FALSE;
+}
+
+class WebView;
+std::vector<WebView*>& views() {
+    static std::vector<WebView*> all;
+    return all;
+}
+
+class WebView final : public Object<ICoreWebView2> {
+  public:
+    explicit WebView(HWND parent)
+        : m_parent(parent), m_settings(ComRef<Settings>::adopt(new Settings)) {
+        views().push_back(this);
+    }
+    ~WebView() override { std::erase(views(), this); }
+
+    // What the stand-in does for a page; all on the loop.
+    void navigate(const std::wstring& uri);
+    void deliver(std::wstring source, std::string text);
+    void watch_visibility(bool controller_visible, const RECT& bounds);
+
+    const std::string& page() const { return m_page; }
+    const std::wstring& document() const { return m_source; }
+
+    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+        if (settings == nullptr) return E_POINTER;
+        m_settings->AddRef();
+        *settings = m_settings.get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return give_text(uri, m_source); }
+    HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+        if (uri == nullptr) return E_INVALIDARG;
+        record("navigate", "\"uri\":" + json_text(uri));
+        AddRef();
+        Loop::get().post([this, target = std::wstring(uri)] {
+            navigate(target);
+            Release();
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
+                                                     EventRegistrationToken* token) override {
+        return m_navigation.add(h, token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+        return m_navigation.remove(token);
+    }
+    HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    // Frames: the program's pages have none, so these handlers are kept and never raised.
+    HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
+        ICoreWebView2NavigationStartingEventHandler* h, EventRegistrationToken* token) override {
+        return m_frame_navigation.add(h, token);
+    }
+    HRESULT STDMETHODCALLTYPE
+    remove_FrameNavigationStarting(EventRegistrationToken token) override {
+        return m_frame_navigation.remove(token);
+    }
+    HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown*,
+                                                           EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_PermissionRequested(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script,
+        ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+        if (script == nullptr) return E_INVALIDARG;
+        m_scripts.emplace_back(script);
+        const std::wstring id = std::to_wstring(m_scripts.size());
+        if (handler != nullptr) {
+            auto done =
+                ComRef<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(
+                    handler);
+            Loop::get().post([done, id] { done->Invoke(S_OK, id.c_str()); });
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CapturePreview(int, IStream*, IUnknown*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Reload() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+        if (json == nullptr) return E_INVALIDARG;
+        record("posted", "\"page\":" + json_text(m_page) + ",\"message\":" + json_text(json) +
+                             ",\"thread\":" + std::to_string(GetCurrentThreadId()));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
+                                                     EventRegistrationToken* token) override {
+        return m_messages.add(h, token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
+        return m_messages.remove(token);
+    }
+    HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR, IUnknown*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) override {
+        if (id == nullptr) return E_POINTER;
+        *id = GetCurrentProcessId();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GoBack() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GoForward() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR, IUnknown**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
+                                                     EventRegistrationToken* token) override {
+        return m_new_window.add(h, token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
+        return m_new_window.remove(token);
+    }
+    HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(IUnknown*,
+                                                       EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE
+    add_ContainsFullScreenElementChanged(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE
+    remove_ContainsFullScreenElementChanged(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+        ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
+        return m_resources.add(h, token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
+        return m_resources.remove(token);
+    }
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                            WebResourceContext context) override {
+        if (uri == nullptr) return E_INVALIDARG;
+        m_filters.emplace_back(uri);
+        record("filter", "\"uri\":" + json_text(uri) +
+                             ",\"context\":" + std::to_string(static_cast<int>(context)));
+        return S_OK;
+    }
+
+  private:
+    bool answers(REFIID riid) const override { return IsEqualGUID(riid, kIidWebView); }
+    // Asks the program for one resource; the bytes when it answered 200.
+    std::optional<std::string> fetch(const std::wstring& uri);
+
+    HWND m_parent;
+    ComRef<Settings> m_settings;
+    std::wstring m_source;
+    std::string m_page;
+    std::vector<std::wstring> m_scripts;
+    std::vector<std::wstring> m_filters;
+    Handlers<ICoreWebView2NavigationStartingEventHandler> m_navigation;
+    Handlers<ICoreWebView2NavigationStartingEventHandler> m_frame_navigation;
+    Handlers<ICoreWebView2WebMessageReceivedEventHandler> m_messages;
+    Handlers<ICoreWebView2WebResourceRequestedEventHandler> m_resources;
+    Handlers<ICoreWebView2NewWindowRequestedEventHandler> m_new_window;
+    std::optional<bool> m_window_visible;
+};
+
+std::optional<std::string> WebView::fetch(const std::wstring& uri) {
+    const bool filtered = std::any_of(m_filters.begin(), m_filters.end(),
+                                      [&](const auto& f) { return matches(f, uri); });
+    if (!filtered) {
+        // The real runtime would go to the network; nothing of the program's may.
+        record("unfiltered", "\"page\":" + json_text(m_page) + ",\"uri\":" + json_text(uri));
+        return std::nullopt;
+    }
+    auto args = ComRef<ResourceArgs>::adopt(new ResourceArgs(uri));
+    for (const auto& handler : m_resources.all()) handler->Invoke(this, args.get());
+    const ComRef<Response> response = args->own_response();
+    if (!response) {
+        record("resource",
+               "\"page\":" + json_text(m_page) + ",\"uri\":" + json_text(uri) + ",\"status\":null");
+        return std::nullopt;
+    }
+    std::string bytes = response->bytes();
+    record("resource", "\"page\":" + json_text(m_page) + ",\"uri\":" + json_text(uri) +
+                           ",\"status\":" + std::to_string(response->status) +
+                           ",\"reason\":" + json_text(response->reason.c_str()) +
+                           ",\"headers\":" + header_fields(response->headers) +
+                           ",\"bytes\":" + std::to_string(bytes.size()));
+    if (response->status != 200) return std::nullopt;
+    return bytes;
+}
+
+void WebView::navigate(const std::wstring& uri) {
+    auto args = ComRef<NavigationArgs>::adopt(new NavigationArgs(uri));
+    for (const auto& handler : m_navigation.all()) handler->Invoke(this, args.get());
+    record("navigation_starting", "\"uri\":" + json_text(uri.c_str()) +
+                                      ",\"cancelled\":" + (args->cancelled() ? "true" : "false"));
+    if (args->cancelled()) return;
+
+    m_source = uri;
+    m_page = page_of(uri);
+    const auto document = fetch(uri);
+    if (!document) return;
+    // The document exists from here: the scripts added for it run before any of its own.
+    std::string scripts = "[";
+    for (const auto& script : m_scripts) {
+        if (scripts.size() > 1) scripts += ",";
+        scripts += json_text(script.c_str());
+    }
+    record("document_created",
+           "\"page\":" + json_text(m_page) + ",\"uri\":" + json_text(uri.c_str()) +
+               ",\"scripts\":" + scripts + "]" + ",\"settings\":" + m_settings->json());
+    const std::wstring base = uri.substr(0, uri.rfind(L'/') + 1);
+    for (const std::string& source : script_sources(*document)) {
+        fetch(source.find("://") != std::string::npos ? widen(source) : base + widen(source));
+    }
+}
+
+void WebView::deliver(std::wstring source, std::string text) {
+    record("delivered", "\"page\":" + json_text(m_page) + ",\"source\":" +
+                            json_text(source.c_str()) + ",\"message\":" + json_text(text));
+    auto args = ComRef<MessageArgs>::adopt(new MessageArgs(std::move(source), std::move(text)));
+    for (const auto& handler : m_messages.all()) handler->Invoke(this, args.get());
+}
+
+void WebView::watch_visibility(bool controller_visible, const RECT& bounds) {
+    if (m_page.empty()) return;
+    const bool visible = IsWindowVisible(m_parent) != FALSE && controller_visible;
+    if (m_window_visible == visible) return;
+    m_window_visible = visible;
+    record("visibility",
+           "\"page\":" + json_text(m_page) + ",\"visible\":" + (visible ? "true" : "false") +
+               ",\"bounds\":[" + std::to_string(bounds.left) + "," + std::to_string(bounds.top) +
+               "," + std::to_string(bounds.right) + "," + std::to_string(bounds.bottom) + "]");
+}
+
+class Controller;
+std::vector<Controller*>& controllers() {
+    static std::vector<Controller*> all;
+    return all;
+}
+
+class Controller final : public Object<ICoreWebView2Controller2> {
+  public:
+    explicit Controller(HWND parent)
+        : m_parent(parent), m_view(ComRef<WebView>::adopt(new WebView(parent))) {
+        controllers().push_back(this);
+    }
+    ~Controller() override { std::erase(controllers(), this); }
+
+    void watch() { m_view->watch_visibility(m_visible != FALSE, m_bounds); }
+
+    HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
+        if (visible == nullptr) return E_POINTER;
+        *visible = m_visible;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+        m_visible = visible;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
+        if (bounds == nullptr) return E_POINTER;
+        *bounds = m_bounds;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+        m_bounds = bounds;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* factor) override {
+        if (factor == nullptr) return E_POINTER;
+        *factor = 1.0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double) override {
+        m_bounds = bounds;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) override {
+        record("move_focus", "\"page\":" + json_text(m_view->page()) +
+                                 ",\"reason\":" + std::to_string(static_cast<int>(reason)));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_GotFocus(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown*, EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown*,
+                                                        EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override {
+        if (parent == nullptr) return E_POINTER;
+        *parent = m_parent;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
+        if (view == nullptr) return E_POINTER;
+        m_view->AddRef();
+        *view = m_view.get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(Color* color) override {
+        if (color == nullptr) return E_POINTER;
+        *color = m_background;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color color) override {
+        m_background = color;
+        record("background", "\"alpha\":" + std::to_string(color.a));
+        return S_OK;
+    }
+
+  private:
+    bool answers(REFIID riid) const override {
+        return IsEqualGUID(riid, kIidController) || IsEqualGUID(riid, kIidController2);
+    }
+
+    HWND m_parent;
+    ComRef<WebView> m_view;
+    BOOL m_visible = TRUE;
+    RECT m_bounds{};
+    Color m_background{255, 255, 255, 255};
+};
+
+class Environment final : public Object<ICoreWebView2Environment> {
+  public:
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+        if (handler == nullptr) return E_POINTER;
+        if (!IsWindow(parent)) return E_INVALIDARG;
+        auto done =
+            ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+        Loop::get().post([parent, done] {
+            auto controller = ComRef<Controller>::adopt(new Controller(parent));
+            record("controller",
+                   "\"parent\":" + std::to_string(reinterpret_cast<UINT_PTR>(parent)));
+            done->Invoke(S_OK, controller.get());
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                              ICoreWebView2WebResourceResponse** response) override {
+        if (response == nullptr) return E_POINTER;
+        *response = new Response(content, status, reason != nullptr ? reason : L"",
+                                 headers != nullptr ? headers : L"");
+        return S_OK;
+    }
+
+  private:
+    bool answers(REFIID riid) const override { return IsEqualGUID(riid, kIidEnvironment); }
+};
+
+#pragma GCC diagnostic pop
+
+// ---- the inbox ----------------------------------------------------------------------------
+
+struct Letter {
+    std::string page;
+    unsigned long number;
+    std::filesystem::path path;
+};
+
+std::optional<Letter> letter(const std::filesystem::path& path) {
+    if (path.extension() != L".json") return std::nullopt;
+    const std::string stem = narrow(path.stem().wstring());
+    const auto dash = stem.rfind('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == stem.size()) return std::nullopt;
+    const std::string digits = stem.substr(dash + 1);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return Letter{stem.substr(0, dash), std::stoul(digits), path};
+}
+
+void poll() {
+    for (Controller* controller : controllers()) controller->watch();
+    if (record_dir().empty()) return;
+    std::error_code error;
+    std::vector<Letter> letters;
+    for (const auto& entry : std::filesystem::directory_iterator(record_dir() / L"inbox", error)) {
+        if (auto found = letter(entry.path())) letters.push_back(std::move(*found));
+    }
+    std::sort(letters.begin(), letters.end(),
+              [](const Letter& a, const Letter& b) { return a.number < b.number; });
+    for (const Letter& each : letters) {
+        const auto view = std::find_if(views().begin(), views().end(),
+                                       [&](WebView* v) { return v->page() == each.page; });
+        // Kept until that page has a document.
+        if (view == views().end()) continue;
+        std::ifstream in(each.path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::filesystem::remove(each.path, error);
+        std::wstring source = (*view)->document();
+        constexpr std::string_view kSource = "Source: ";
+        if (text.starts_with(kSource)) {
+            const auto end = text.find('\n');
+            source = widen(text.substr(kSource.size(), end - kSource.size()));
+            if (!source.empty() && source.back() == L'\r') source.pop_back();
+            text.erase(0, end == std::string::npos ? text.size() : end + 1);
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        (*view)->deliver(std::move(source), std::move(text));
+    }
+}
+
+}  // namespace
+}  // namespace marlowen::standin
+
+using marlowen::standin::Environment;
+using marlowen::standin::json_text;
+using marlowen::standin::Loop;
+using marlowen::standin::record;
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    PCWSTR browser_folder, PCWSTR user_data_folder, IUnknown* options,
+    marlowen::wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    if (handler == nullptr) return E_POINTER;
+    if (!Loop::get().start()) return E_FAIL;
+    record("environment", "\"browser_folder\":" + json_text(browser_folder) +
+                              ",\"user_data_folder\":" + json_text(user_data_folder) +
+                              ",\"options\":" + (options != nullptr ? "true" : "false") +
+                              ",\"thread\":" + std::to_string(GetCurrentThreadId()));
+    auto done = marlowen::wv2::ComRef<
+        marlowen::wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
+    Loop::get().post([done] {
+        auto environment = marlowen::wv2::ComRef<Environment>::adopt(new Environment);
+        done->Invoke(S_OK, environment.get());
+    });
+    return S_OK;
+}
