@@ -81,15 +81,25 @@ std::string read_file(const fs::path& path) {
 class Program {
   public:
     ~Program() { end(); }
-    bool start(const fs::path& exe) {
+    // With `capture_errors`, what the program writes to its standard error is kept for errors().
+    bool start(const fs::path& exe, bool capture_errors = false) {
         std::wstring command = L"\"" + exe.wstring() + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            exe.parent_path().c_str(), &startup, &info)) {
-            return false;
+        HANDLE write_end = nullptr;
+        if (capture_errors) {
+            SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+            if (!CreatePipe(&m_errors, &write_end, &inherit, 1 << 16)) return false;
+            SetHandleInformation(m_errors, HANDLE_FLAG_INHERIT, 0);
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdError = write_end;
         }
+        PROCESS_INFORMATION info{};
+        const BOOL started =
+            CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, capture_errors, 0,
+                           nullptr, exe.parent_path().c_str(), &startup, &info);
+        if (write_end != nullptr) CloseHandle(write_end);
+        if (!started) return false;
         CloseHandle(info.hThread);
         m_process = info.hProcess;
         m_id = info.dwProcessId;
@@ -113,10 +123,24 @@ class Program {
         }
         CloseHandle(m_process);
         m_process = nullptr;
+        if (m_errors != nullptr) CloseHandle(m_errors);
+        m_errors = nullptr;
     }
     DWORD id() const { return m_id; }
+    // Everything written to standard error, once the program ended.
+    std::string errors() {
+        std::string text;
+        char buffer[4096];
+        DWORD read = 0;
+        while (m_errors != nullptr && ReadFile(m_errors, buffer, sizeof(buffer), &read, nullptr) &&
+               read > 0) {
+            text.append(buffer, read);
+        }
+        return text;
+    }
 
   private:
+    HANDLE m_errors = nullptr;
     HANDLE m_process = nullptr;
     DWORD m_id = 0;
 };
@@ -162,7 +186,11 @@ class ProgramUnderWine : public ::testing::Test {
         fs::remove_all(s_roaming, ignored);
         fs::remove_all(s_local, ignored);
 
+        // A page that calls while it loads, before the program has finished starting.
+        send("card", R"({"id":100,"cmd":"get_settings","args":{}})");
+
         SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", (s_folder / L"standin").c_str());
+        SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_FAIL", nullptr);
         s_program = new Program;
         ASSERT_TRUE(s_program->start(s_folder / L"marlowen.exe"));
     }
@@ -213,14 +241,17 @@ class ProgramUnderWine : public ::testing::Test {
     // As if `page` had called chrome.webview.postMessage(text), from `source` when given.
     static void send(const std::string& page, const std::string& text,
                      const std::string& source = {}) {
+        post(page, (source.empty() ? "" : "Source: " + source + "\n") + text, L".json");
+    }
+    // A letter the stand-in acts on as `page`: a message, a navigation or a new window.
+    static void post(const std::string& page, const std::string& text, const wchar_t* kind) {
         const fs::path inbox = s_folder / L"standin" / L"inbox";
         const std::wstring name = widen(page) + L"-" + std::to_wstring(++s_letters);
         {
             std::ofstream out(inbox / (name + L".part"), std::ios::binary);
-            if (!source.empty()) out << "Source: " << source << "\n";
             out << text;
         }
-        fs::rename(inbox / (name + L".part"), inbox / (name + L".json"));
+        fs::rename(inbox / (name + L".part"), inbox / (name + kind));
     }
     // What the host posted to `page` that parses into a reply to call `id`.
     static std::optional<Json> wait_for_reply(const std::string& page, std::uint64_t id) {
@@ -298,6 +329,13 @@ TEST_F(ProgramUnderWine, AnswersThePagesCallsOnTheirOwnThread) {
     EXPECT_EQ((*unknown)["err"], unknown_command_text("no_such_command"));
     EXPECT_FALSE(unknown->contains("ok"));
 
+    // A call made while the program was still starting is answered too.
+    EXPECT_EQ(wait_for_reply("card", 100), parse_json(R"({"id":100,"ok":{}})"));
+
+    // A command that runs on a worker thread.
+    send("popup", R"({"id":7,"cmd":"account_sync","args":{}})");
+    EXPECT_EQ(wait_for_reply("popup", 7), parse_json(R"({"id":7,"ok":null})"));
+
     // Replies and events are posted on the thread the views were made on.
     const auto environment =
         wait_for_record([](const Json& r) { return field(r, "kind") == "environment"; });
@@ -348,6 +386,36 @@ TEST_F(ProgramUnderWine, IgnoresMessagesFromAnotherOrigin) {
     }
 }
 
+TEST_F(ProgramUnderWine, KeepsEachViewOnThePrivateOriginAndInItsOwnWindow) {
+    const std::string own = std::string(kWebViewOrigin) + "/popup.html";
+    const struct {
+        std::string uri;
+        bool cancelled;
+    } cases[] = {
+        {"https://example.com/", true},
+        {"http://app.marlowen.invalid/popup.html", true},
+        {"https://app.marlowen.invalid.example.com/popup.html", true},
+        {own, false},
+    };
+    for (const auto& c : cases) post("popup", c.uri, L".navigate");
+    for (const auto& c : cases) {
+        const auto seen = wait_for_record([&](const Json& r) {
+            return field(r, "kind") == "navigation_starting" && field(r, "by_page") == true &&
+                   field(r, "uri") == c.uri;
+        });
+        ASSERT_TRUE(seen.has_value()) << c.uri;
+        EXPECT_EQ(field(*seen, "cancelled"), c.cancelled) << c.uri;
+    }
+    // Nothing was asked of another origin.
+    for (const Json& r : records()) EXPECT_NE(field(r, "kind"), "unfiltered") << field(r, "uri");
+
+    post("popup", "https://example.com/", L".open");
+    const auto opened =
+        wait_for_record([](const Json& r) { return field(r, "kind") == "new_window"; });
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(field(*opened, "handled"), true);
+}
+
 TEST_F(ProgramUnderWine, ASecondLaunchEndsAtOnceAndShowsThePopup) {
     Program second;
     ASSERT_TRUE(second.start(s_folder / L"marlowen.exe"));
@@ -358,6 +426,40 @@ TEST_F(ProgramUnderWine, ASecondLaunchEndsAtOnceAndShowsThePopup) {
 TEST_F(ProgramUnderWine, QuitFromAPageEndsTheProgram) {
     send("popup", R"({"id":6,"cmd":"quit","args":{}})");
     EXPECT_EQ(s_program->wait(), std::optional<DWORD>(0));
+}
+
+// A runtime that cannot make its environment or a view ends the start with the fatal text, not a
+// crash or a program without windows.
+TEST(ProgramWithABrokenRuntime, StopsWithTheFatalText) {
+    ASSERT_EQ(arguments().size(), 2u);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path folder =
+        fs::path(temp) / (L"marlowen-broken-" + std::to_wstring(GetCurrentProcessId()));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    fs::copy_file(windows_path(arguments()[0]), folder / L"marlowen.exe");
+    fs::copy_file(windows_path(arguments()[1]), folder / L"WebView2Loader.dll");
+    SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", nullptr);
+
+    const struct {
+        const wchar_t* failing;
+        std::string text;
+    } cases[] = {
+        {L"environment", "the WebView2 runtime could not be started (0x80004005)"},
+        {L"controller", "cannot create the web view of card (0x80004005)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.failing));
+        SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_FAIL", c.failing);
+        Program program;
+        ASSERT_TRUE(program.start(folder / L"marlowen.exe", true));
+        EXPECT_EQ(program.wait(), std::optional<DWORD>(3));
+        EXPECT_EQ(program.errors(), "error while building Marlowen: " + c.text + "\n");
+    }
+    SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_FAIL", nullptr);
+    fs::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 // <dir>/log.jsonl, and every file <page>-<n>.json that appears in <dir>/inbox/ is delivered to
 // that page (card, popup, welcome) as the text it passed to chrome.webview.postMessage, from the
 // page's own document. A first line "Source: <uri>" makes it come from that document instead.
+// A file <page>-<n>.navigate holding an address navigates that page there as a link would, and
+// <page>-<n>.open asks for a new window as window.open would.
+// MARLOWEN_WV2_STANDIN_FAIL=environment or =controller makes that creation fail, as a broken
+// runtime would.
 
 #include <shlwapi.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -81,14 +86,21 @@ std::string json_text(const wchar_t* text) {
 }
 std::string json_text(const std::wstring& text) { return json_text(narrow(text)); }
 
+std::wstring environment_text(const wchar_t* name) {
+    const DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+    if (length == 0) return {};
+    std::wstring value(length, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), length));
+    return value;
+}
+
+// Which creation is to fail, if any.
+bool fails(std::wstring_view what) {
+    return environment_text(L"MARLOWEN_WV2_STANDIN_FAIL") == what;
+}
+
 std::filesystem::path record_dir() {
-    static const std::filesystem::path dir = [] {
-        const DWORD length = GetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", nullptr, 0);
-        if (length == 0) return std::filesystem::path();
-        std::wstring value(length, L'\0');
-        value.resize(GetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", value.data(), length));
-        return std::filesystem::path(value);
-    }();
+    static const std::filesystem::path dir = environment_text(L"MARLOWEN_WV2_STANDIN_DIR");
     return dir;
 }
 
@@ -349,11 +361,11 @@ class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventA
 
 class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventArgs> {
   public:
-    explicit NavigationArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+    NavigationArgs(std::wstring uri, bool by_page) : m_uri(std::move(uri)), m_by_page(by_page) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return give_text(uri, m_uri); }
     HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override {
         if (user == nullptr) return E_POINTER;
-        *user = FALSE;
+        *user = m_by_page ? TRUE : FALSE;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) override {
@@ -378,6 +390,7 @@ class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventA
   private:
     bool answers(REFIID) const override { return false; }
     std::wstring m_uri;
+    bool m_by_page;
     BOOL m_cancel = FALSE;
 };
 
@@ -400,6 +413,33 @@ class MessageArgs final : public Object<ICoreWebView2WebMessageReceivedEventArgs
     bool answers(REFIID) const override { return false; }
     std::wstring m_source;
     std::string m_text;
+};
+
+class NewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
+  public:
+    explicit NewWindowArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return give_text(uri, m_uri); }
+    HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) override {
+        m_window = ComRef<ICoreWebView2>::share(window);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) override {
+        if (window == nullptr) return E_POINTER;
+        *window = m_window.get();
+        if (*window != nullptr) (*window)->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+        m_handled = handled;
+        return S_OK;
+    }
+    bool handled() const { return m_handled != FALSE; }
+
+  private:
+    bool answers(REFIID) const override { return false; }
+    std::wstring m_uri;
+    ComRef<ICoreWebView2> m_window;
+    BOOL m_handled = FALSE;
 };
 
 // ---- the web view and its controller ------------------------------------------------------
@@ -466,8 +506,9 @@ class WebView final : public Object<ICoreWebView2> {
     ~WebView() override { std::erase(views(), this); }
 
     // What the stand-in does for a page; all on the loop.
-    void navigate(const std::wstring& uri);
+    void navigate(const std::wstring& uri, bool by_page);
     void deliver(std::wstring source, std::string text);
+    void open_window(const std::wstring& uri);
     void watch_visibility(bool controller_visible, const RECT& bounds);
 
     const std::string& page() const { return m_page; }
@@ -485,7 +526,7 @@ class WebView final : public Object<ICoreWebView2> {
         record("navigate", "\"uri\":" + json_text(uri));
         AddRef();
         Loop::get().post([this, target = std::wstring(uri)] {
-            navigate(target);
+            navigate(target, false);
             Release();
         });
         return S_OK;
@@ -698,10 +739,11 @@ std::optional<std::string> WebView::fetch(const std::wstring& uri) {
     return bytes;
 }
 
-void WebView::navigate(const std::wstring& uri) {
-    auto args = ComRef<NavigationArgs>::adopt(new NavigationArgs(uri));
+void WebView::navigate(const std::wstring& uri, bool by_page) {
+    auto args = ComRef<NavigationArgs>::adopt(new NavigationArgs(uri, by_page));
     for (const auto& handler : m_navigation.all()) handler->Invoke(this, args.get());
-    record("navigation_starting", "\"uri\":" + json_text(uri.c_str()) +
+    record("navigation_starting", "\"page\":" + json_text(m_page) + ",\"uri\":" + json_text(uri) +
+                                      ",\"by_page\":" + (by_page ? "true" : "false") +
                                       ",\"cancelled\":" + (args->cancelled() ? "true" : "false"));
     if (args->cancelled()) return;
 
@@ -729,6 +771,14 @@ void WebView::deliver(std::wstring source, std::string text) {
                             json_text(source.c_str()) + ",\"message\":" + json_text(text));
     auto args = ComRef<MessageArgs>::adopt(new MessageArgs(std::move(source), std::move(text)));
     for (const auto& handler : m_messages.all()) handler->Invoke(this, args.get());
+}
+
+void WebView::open_window(const std::wstring& uri) {
+    auto args = ComRef<NewWindowArgs>::adopt(new NewWindowArgs(uri));
+    for (const auto& handler : m_new_window.all()) handler->Invoke(this, args.get());
+    // Unhandled, the runtime would open a browser window of its own.
+    record("new_window", "\"page\":" + json_text(m_page) + ",\"uri\":" + json_text(uri) +
+                             ",\"handled\":" + (args->handled() ? "true" : "false"));
 }
 
 void WebView::watch_visibility(bool controller_visible, const RECT& bounds) {
@@ -866,6 +916,10 @@ class Environment final : public Object<ICoreWebView2Environment> {
         auto done =
             ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
         Loop::get().post([parent, done] {
+            if (fails(L"controller")) {
+                done->Invoke(E_FAIL, nullptr);
+                return;
+            }
             auto controller = ComRef<Controller>::adopt(new Controller(parent));
             record("controller",
                    "\"parent\":" + std::to_string(reinterpret_cast<UINT_PTR>(parent)));
@@ -891,19 +945,21 @@ class Environment final : public Object<ICoreWebView2Environment> {
 // ---- the inbox ----------------------------------------------------------------------------
 
 struct Letter {
+    std::wstring kind;  // .json, .navigate or .open
     std::string page;
     unsigned long number;
     std::filesystem::path path;
 };
 
 std::optional<Letter> letter(const std::filesystem::path& path) {
-    if (path.extension() != L".json") return std::nullopt;
+    const std::wstring kind = path.extension().wstring();
+    if (kind != L".json" && kind != L".navigate" && kind != L".open") return std::nullopt;
     const std::string stem = narrow(path.stem().wstring());
     const auto dash = stem.rfind('-');
     if (dash == std::string::npos || dash == 0 || dash + 1 == stem.size()) return std::nullopt;
     const std::string digits = stem.substr(dash + 1);
     if (digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return Letter{stem.substr(0, dash), std::stoul(digits), path};
+    return Letter{kind, stem.substr(0, dash), std::stoul(digits), path};
 }
 
 void poll() {
@@ -925,6 +981,17 @@ void poll() {
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
         std::filesystem::remove(each.path, error);
+        if (each.kind != L".json") {
+            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+                text.pop_back();
+            }
+            if (each.kind == L".navigate") {
+                (*view)->navigate(widen(text), true);
+            } else {
+                (*view)->open_window(widen(text));
+            }
+            continue;
+        }
         std::wstring source = (*view)->document();
         constexpr std::string_view kSource = "Source: ";
         if (text.starts_with(kSource)) {
@@ -958,6 +1025,10 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
     auto done = marlowen::wv2::ComRef<
         marlowen::wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
     Loop::get().post([done] {
+        if (marlowen::standin::fails(L"environment")) {
+            done->Invoke(E_FAIL, nullptr);
+            return;
+        }
         auto environment = marlowen::wv2::ComRef<Environment>::adopt(new Environment);
         done->Invoke(S_OK, environment.get());
     });
