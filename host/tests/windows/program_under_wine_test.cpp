@@ -145,13 +145,14 @@ class Program {
     DWORD m_id = 0;
 };
 
-// A visible top-level window of process `id` titled `title`.
-bool visible_window(DWORD id, const std::wstring& title) {
+// A top-level window of process `id` titled `title`, visible unless `visible_only` is false.
+HWND find_window(DWORD id, const std::wstring& title, bool visible_only = true) {
     struct Search {
         DWORD id;
         const std::wstring* title;
-        bool found;
-    } search{id, &title, false};
+        bool visible_only;
+        HWND found;
+    } search{id, &title, visible_only, nullptr};
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
@@ -159,7 +160,10 @@ bool visible_window(DWORD id, const std::wstring& title) {
             GetWindowThreadProcessId(window, &owner);
             wchar_t text[128] = {};
             GetWindowTextW(window, text, 128);
-            if (owner == s->id && *s->title == text && IsWindowVisible(window)) s->found = true;
+            if (owner == s->id && *s->title == text &&
+                (!s->visible_only || IsWindowVisible(window))) {
+                s->found = window;
+            }
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
@@ -169,6 +173,17 @@ bool visible_window(DWORD id, const std::wstring& title) {
 class ProgramUnderWine : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        ASSERT_NO_FATAL_FAILURE(prepare_folder());
+        // A first start: no data of an earlier run in this prefix.
+        std::error_code ignored;
+        fs::remove_all(s_roaming, ignored);
+        fs::remove_all(s_local, ignored);
+        // A page that calls while it loads, before the program has finished starting.
+        send("card", R"({"id":100,"cmd":"get_settings","args":{}})");
+        start_program();
+    }
+    // A folder with a copy of the program, the stand-in beside it and the stand-in's inbox.
+    static void prepare_folder() {
         ASSERT_EQ(arguments().size(), 2u) << "usage: test <marlowen.exe> <WebView2Loader.dll>";
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
@@ -178,17 +193,11 @@ class ProgramUnderWine : public ::testing::Test {
         fs::create_directories(s_folder / L"standin" / L"inbox");
         fs::copy_file(windows_path(arguments()[0]), s_folder / L"marlowen.exe");
         fs::copy_file(windows_path(arguments()[1]), s_folder / L"WebView2Loader.dll");
-
-        // A first start: no data of an earlier run in this prefix.
         s_roaming = known_folder(FOLDERID_RoamingAppData) / widen(kIdentifier);
         s_local = known_folder(FOLDERID_LocalAppData) / widen(kIdentifier);
         ASSERT_FALSE(s_roaming.parent_path().empty());
-        fs::remove_all(s_roaming, ignored);
-        fs::remove_all(s_local, ignored);
-
-        // A page that calls while it loads, before the program has finished starting.
-        send("card", R"({"id":100,"cmd":"get_settings","args":{}})");
-
+    }
+    static void start_program() {
         SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", (s_folder / L"standin").c_str());
         SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_FAIL", nullptr);
         s_program = new Program;
@@ -281,13 +290,22 @@ TEST_F(ProgramUnderWine, FirstStartWritesItsFilesAndShowsOnlyTheWelcome) {
     const std::string log = read_file(s_local / L"logs" / L"marlowen.log");
     EXPECT_NE(log.find(" start "), std::string::npos) << log;
 
-    EXPECT_TRUE(
-        wait_until([&] { return visible_window(s_program->id(), L"Welcome to Marlowen"); }));
+    EXPECT_TRUE(wait_until(
+        [&] { return find_window(s_program->id(), L"Welcome to Marlowen") != nullptr; }));
     EXPECT_TRUE(wait_until([&] { return visibility("welcome") == true; }));
     EXPECT_TRUE(wait_until([&] { return visibility("card").has_value(); }));
     EXPECT_EQ(visibility("card"), false);
     EXPECT_TRUE(wait_until([&] { return visibility("popup").has_value(); }));
     EXPECT_EQ(visibility("popup"), false);
+}
+
+TEST_F(ProgramUnderWine, ClosingTheWelcomeHidesItAndTheProgramRuns) {
+    const HWND welcome = find_window(s_program->id(), L"Welcome to Marlowen");
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_TRUE(PostMessageW(welcome, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(wait_until([&] { return visibility("welcome") == false; }));
+    EXPECT_TRUE(IsWindow(welcome));
+    EXPECT_EQ(s_program->wait(0ms), std::nullopt);
 }
 
 TEST_F(ProgramUnderWine, ServesEachPageAndItsScriptFromThePrivateOriginAfterTheBridge) {
@@ -423,9 +441,48 @@ TEST_F(ProgramUnderWine, ASecondLaunchEndsAtOnceAndShowsThePopup) {
     EXPECT_TRUE(wait_until([&] { return visibility("popup") == true; }));
 }
 
+TEST_F(ProgramUnderWine, ThePopupHidesWhenAnotherWindowTakesTheFocus) {
+    ASSERT_TRUE(wait_until([&] { return visibility("popup") == true; }));
+    const HWND other = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                       0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    EXPECT_TRUE(wait_until([&] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        return visibility("popup") == false;
+    }));
+    DestroyWindow(other);
+}
+
 TEST_F(ProgramUnderWine, QuitFromAPageEndsTheProgram) {
     send("popup", R"({"id":6,"cmd":"quit","args":{}})");
     EXPECT_EQ(s_program->wait(), std::optional<DWORD>(0));
+}
+
+// A later start, with a settings file that cannot be read.
+class ProgramStartedAgain : public ProgramUnderWine {
+  protected:
+    static constexpr std::string_view kGarbage = "{not json";
+    static void SetUpTestSuite() {
+        ASSERT_NO_FATAL_FAILURE(prepare_folder());
+        fs::create_directories(s_roaming);
+        std::ofstream(s_roaming / L"settings.json", std::ios::binary) << kGarbage;
+        start_program();
+    }
+};
+
+TEST_F(ProgramStartedAgain, ShowsNoWindowAndStartsFromEmptySettings) {
+    for (const std::string page : {"card", "popup", "welcome"}) {
+        EXPECT_TRUE(wait_until([&] { return visibility(page).has_value(); })) << page;
+        EXPECT_EQ(visibility(page), false) << page;
+    }
+    EXPECT_EQ(find_window(s_program->id(), L"Welcome to Marlowen"), nullptr);
+
+    send("popup", R"({"id":1,"cmd":"get_settings","args":{}})");
+    EXPECT_EQ(wait_for_reply("popup", 1), parse_json(R"({"id":1,"ok":{}})"));
+    // Not a first run: the unreadable file is left as it is.
+    EXPECT_EQ(read_file(s_roaming / L"settings.json"), kGarbage);
 }
 
 // A runtime that cannot make its environment or a view ends the start with the fatal text, not a
