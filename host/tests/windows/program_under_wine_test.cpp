@@ -197,9 +197,12 @@ class ProgramUnderWine : public ::testing::Test {
         s_local = known_folder(FOLDERID_LocalAppData) / widen(kIdentifier);
         ASSERT_FALSE(s_roaming.parent_path().empty());
     }
-    static void start_program() {
+    // With `hold`, the stand-in's runtime starts only once that file exists.
+    static void start_program(const fs::path& hold = {}) {
         SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_DIR", (s_folder / L"standin").c_str());
         SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_FAIL", nullptr);
+        SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_HOLD",
+                                hold.empty() ? nullptr : hold.c_str());
         s_program = new Program;
         ASSERT_TRUE(s_program->start(s_folder / L"marlowen.exe"));
     }
@@ -485,6 +488,30 @@ TEST_F(ProgramStartedAgain, ShowsNoWindowAndStartsFromEmptySettings) {
     EXPECT_EQ(read_file(s_roaming / L"settings.json"), kGarbage);
 }
 
+// A second launch while the first is still waiting for its runtime.
+class ProgramLaunchedWhileStarting : public ProgramUnderWine {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_NO_FATAL_FAILURE(prepare_folder());
+        // Not a first run: the welcome would take the focus and hide the popup.
+        fs::create_directories(s_roaming);
+        std::ofstream(s_roaming / L"settings.json", std::ios::binary) << "{}";
+        start_program(s_folder / L"release");
+    }
+};
+
+TEST_F(ProgramLaunchedWhileStarting, OpensThePopupOnceStarted) {
+    ASSERT_TRUE(wait_for_record([](const Json& r) {
+                    return field(r, "kind") == "environment";
+                }).has_value());
+    Program second;
+    ASSERT_TRUE(second.start(s_folder / L"marlowen.exe"));
+    EXPECT_EQ(second.wait(), std::optional<DWORD>(0));
+
+    std::ofstream(s_folder / L"release") << "";
+    EXPECT_TRUE(wait_until([&] { return visibility("popup") == true; }));
+}
+
 // A runtime that cannot make its environment or a view ends the start with the fatal text, not a
 // crash or a program without windows.
 TEST(ProgramWithABrokenRuntime, StopsWithTheFatalText) {
@@ -510,6 +537,7 @@ TEST(ProgramWithABrokenRuntime, StopsWithTheFatalText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(narrow(c.failing));
         SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_FAIL", c.failing);
+        SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_HOLD", nullptr);
         Program program;
         ASSERT_TRUE(program.start(folder / L"marlowen.exe", true));
         EXPECT_EQ(program.wait(), std::optional<DWORD>(3));

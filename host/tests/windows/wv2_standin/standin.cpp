@@ -11,7 +11,8 @@
 // A file <page>-<n>.navigate holding an address navigates that page there as a link would, and
 // <page>-<n>.open asks for a new window as window.open would.
 // MARLOWEN_WV2_STANDIN_FAIL=environment or =controller makes that creation fail, as a broken
-// runtime would.
+// runtime would; MARLOWEN_WV2_STANDIN_HOLD=<file> holds the environment back until that file
+// exists, as a runtime that is slow to start would.
 
 #include <shlwapi.h>
 #include <windows.h>
@@ -146,6 +147,10 @@ class Loop {
         m_tasks.push_back(std::move(task));
         PostMessageW(m_window, kRunTasks, 0, 0);
     }
+    // Posts `task` once `file` exists: a runtime that is slow to start.
+    void post_when(std::filesystem::path file, std::function<void()> task) {
+        m_held.emplace_back(std::move(file), std::move(task));
+    }
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -159,14 +164,28 @@ class Loop {
             return 0;
         }
         if (message == WM_TIMER && wparam == kPollTimer) {
+            get().release_held();
             poll();
             return 0;
         }
         return DefWindowProcW(window, message, wparam, lparam);
     }
 
+    void release_held() {
+        std::error_code error;
+        for (auto at = m_held.begin(); at != m_held.end();) {
+            if (std::filesystem::exists(at->first, error)) {
+                post(std::move(at->second));
+                at = m_held.erase(at);
+            } else {
+                ++at;
+            }
+        }
+    }
+
     HWND m_window = nullptr;
     std::deque<std::function<void()>> m_tasks;
+    std::vector<std::pair<std::filesystem::path, std::function<void()>>> m_held;
 };
 
 // ---- COM plumbing -------------------------------------------------------------------------
@@ -1024,13 +1043,19 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
                               ",\"thread\":" + std::to_string(GetCurrentThreadId()));
     auto done = marlowen::wv2::ComRef<
         marlowen::wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
-    Loop::get().post([done] {
+    auto finish = [done] {
         if (marlowen::standin::fails(L"environment")) {
             done->Invoke(E_FAIL, nullptr);
             return;
         }
         auto environment = marlowen::wv2::ComRef<Environment>::adopt(new Environment);
         done->Invoke(S_OK, environment.get());
-    });
+    };
+    const std::wstring hold = marlowen::standin::environment_text(L"MARLOWEN_WV2_STANDIN_HOLD");
+    if (hold.empty()) {
+        Loop::get().post(finish);
+    } else {
+        Loop::get().post_when(hold, finish);
+    }
     return S_OK;
 }
