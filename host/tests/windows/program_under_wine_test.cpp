@@ -357,14 +357,10 @@ TEST_F(ProgramUnderWine, AnswersThePagesCallsOnTheirOwnThread) {
     send("popup", R"({"id":7,"cmd":"account_sync","args":{}})");
     EXPECT_EQ(wait_for_reply("popup", 7), parse_json(R"({"id":7,"ok":null})"));
 
-    // Replies and events are posted on the thread the views were made on.
-    const auto environment =
-        wait_for_record([](const Json& r) { return field(r, "kind") == "environment"; });
-    ASSERT_TRUE(environment.has_value());
+    // Nothing reached the views from a thread other than the one that made them, which the
+    // runtime refuses.
     for (const Json& r : records()) {
-        if (field(r, "kind") == "posted") {
-            EXPECT_EQ(field(r, "thread"), (*environment)["thread"]);
-        }
+        EXPECT_NE(field(r, "kind"), "wrong_thread") << field(r, "method");
     }
 }
 

@@ -132,6 +132,7 @@ class Loop {
     }
     bool start() {
         if (m_window != nullptr) return true;
+        m_thread = GetCurrentThreadId();
         WNDCLASSW window_class{};
         window_class.lpfnWndProc = procedure;
         window_class.hInstance = GetModuleHandleW(nullptr);
@@ -146,6 +147,13 @@ class Loop {
     void post(std::function<void()> task) {
         m_tasks.push_back(std::move(task));
         PostMessageW(m_window, kRunTasks, 0, 0);
+    }
+    // The runtime's objects answer only on the thread that made them, as the real ones do.
+    bool wrong_thread(std::string_view method) const {
+        if (GetCurrentThreadId() == m_thread) return false;
+        record("wrong_thread", "\"method\":" + json_text(method) +
+                                   ",\"thread\":" + std::to_string(GetCurrentThreadId()));
+        return true;
     }
     // Posts `task` once `file` exists: a runtime that is slow to start.
     void post_when(std::filesystem::path file, std::function<void()> task) {
@@ -183,6 +191,7 @@ class Loop {
         }
     }
 
+    DWORD m_thread = 0;
     HWND m_window = nullptr;
     std::deque<std::function<void()>> m_tasks;
     std::vector<std::pair<std::filesystem::path, std::function<void()>>> m_held;
@@ -541,6 +550,7 @@ class WebView final : public Object<ICoreWebView2> {
     }
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return give_text(uri, m_source); }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+        if (Loop::get().wrong_thread("Navigate")) return RPC_E_WRONG_THREAD;
         if (uri == nullptr) return E_INVALIDARG;
         record("navigate", "\"uri\":" + json_text(uri));
         AddRef();
@@ -619,6 +629,8 @@ class WebView final : public Object<ICoreWebView2> {
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script,
         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+        if (Loop::get().wrong_thread("AddScriptToExecuteOnDocumentCreated"))
+            return RPC_E_WRONG_THREAD;
         if (script == nullptr) return E_INVALIDARG;
         m_scripts.emplace_back(script);
         const std::wstring id = std::to_wstring(m_scripts.size());
@@ -639,6 +651,7 @@ class WebView final : public Object<ICoreWebView2> {
     }
     HRESULT STDMETHODCALLTYPE Reload() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+        if (Loop::get().wrong_thread("PostWebMessageAsJson")) return RPC_E_WRONG_THREAD;
         if (json == nullptr) return E_INVALIDARG;
         record("posted", "\"page\":" + json_text(m_page) + ",\"message\":" + json_text(json) +
                              ",\"thread\":" + std::to_string(GetCurrentThreadId()));
@@ -833,6 +846,7 @@ class Controller final : public Object<ICoreWebView2Controller2> {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+        if (Loop::get().wrong_thread("put_IsVisible")) return RPC_E_WRONG_THREAD;
         m_visible = visible;
         return S_OK;
     }
@@ -842,6 +856,7 @@ class Controller final : public Object<ICoreWebView2Controller2> {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+        if (Loop::get().wrong_thread("put_Bounds")) return RPC_E_WRONG_THREAD;
         m_bounds = bounds;
         return S_OK;
     }
@@ -862,6 +877,7 @@ class Controller final : public Object<ICoreWebView2Controller2> {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) override {
+        if (Loop::get().wrong_thread("MoveFocus")) return RPC_E_WRONG_THREAD;
         record("move_focus", "\"page\":" + json_text(m_view->page()) +
                                  ",\"reason\":" + std::to_string(static_cast<int>(reason)));
         return S_OK;
@@ -930,6 +946,7 @@ class Environment final : public Object<ICoreWebView2Environment> {
   public:
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+        if (Loop::get().wrong_thread("CreateCoreWebView2Controller")) return RPC_E_WRONG_THREAD;
         if (handler == nullptr) return E_POINTER;
         if (!IsWindow(parent)) return E_INVALIDARG;
         auto done =
