@@ -387,18 +387,31 @@ TEST_F(ProgramUnderWine, SavedSettingsReachTheFileAndEveryPage) {
 }
 
 TEST_F(ProgramUnderWine, IgnoresMessagesFromAnotherOrigin) {
-    send("popup", R"({"id":4,"cmd":"get_settings","args":{}})", "https://example.com/popup.html");
-    // Messages are handled in order: once a later one is answered, the foreign one had its turn.
+    const std::string sources[] = {
+        "https://example.com/popup.html",
+        "http://app.marlowen.invalid/popup.html",
+        "https://app.marlowen.invalid.example.com/popup.html",
+        "https://app.marlowen.invalid@example.com/popup.html",
+    };
+    std::uint64_t id = 40;
+    for (const std::string& source : sources) {
+        send("popup", R"({"id":)" + std::to_string(id++) + R"(,"cmd":"get_settings"})", source);
+    }
+    for (const std::string& source : sources) {
+        ASSERT_TRUE(wait_for_record([&](const Json& r) {
+                        return field(r, "kind") == "delivered" && field(r, "source") == source;
+                    }).has_value())
+            << source;
+    }
+    // Messages are handled in order, one at a time: once a later one is answered, the foreign
+    // ones had their turn.
     send("popup", R"({"id":5,"cmd":"get_settings","args":{}})");
     ASSERT_TRUE(wait_for_reply("popup", 5).has_value());
-    ASSERT_TRUE(wait_for_record([](const Json& r) {
-                    return field(r, "kind") == "delivered" &&
-                           field(r, "source") == "https://example.com/popup.html";
-                }).has_value());
     for (const Json& r : records()) {
         if (field(r, "kind") != "posted") continue;
         const auto message = parse_json(field(r, "message").get<std::string>());
-        EXPECT_FALSE(message && message->contains("id") && (*message)["id"] == 4)
+        EXPECT_FALSE(message && message->contains("id") && (*message)["id"] >= 40 &&
+                     (*message)["id"] < id)
             << field(r, "message");
     }
 }
