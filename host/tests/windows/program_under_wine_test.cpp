@@ -291,7 +291,9 @@ TEST_F(ProgramUnderWine, FirstStartWritesItsFilesAndShowsOnlyTheWelcome) {
     EXPECT_EQ(*parse_json(read_file(settings)), Json::object());
 
     const std::string log = read_file(s_local / L"logs" / L"marlowen.log");
-    EXPECT_NE(log.find(" start "), std::string::npos) << log;
+    // One start line: "<unix seconds> start <version> trusted=true".
+    EXPECT_NE(log.find(" start " + std::string(kVersion) + " trusted=true\n"), std::string::npos)
+        << log;
 
     EXPECT_TRUE(wait_until(
         [&] { return find_window(s_program->id(), L"Welcome to Marlowen") != nullptr; }));
