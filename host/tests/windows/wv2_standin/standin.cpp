@@ -260,7 +260,6 @@ class Handlers {
         for (const auto& entry : m_list) handlers.push_back(entry.second);
         return handlers;
     }
-    std::size_t size() const { return m_list.size(); }
 
   private:
     __int64 m_next = 0;
