@@ -227,6 +227,14 @@ class Object : public Interface {
     std::atomic<ULONG> m_references{1};
 };
 
+// A property's value through its out-parameter.
+template <typename T, typename Value>
+HRESULT give(T* out, Value value) {
+    if (out == nullptr) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 LPWSTR runtime_text(std::wstring_view text) {
     auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
     if (copy == nullptr) return nullptr;
@@ -265,6 +273,13 @@ class Handlers {
     __int64 m_next = 0;
     std::vector<std::pair<__int64, ComRef<Handler>>> m_list;
 };
+
+// Events the program never subscribes to.
+#define MARLOWEN_UNUSED_EVENT(Name)                                                     \
+    HRESULT STDMETHODCALLTYPE add_##Name(IUnknown*, EventRegistrationToken*) override { \
+        return E_NOTIMPL;                                                               \
+    }                                                                                   \
+    HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken) override { return E_NOTIMPL; }
 
 // ---- settings, responses and event arguments ----------------------------------------------
 
@@ -391,23 +406,15 @@ class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventA
     NavigationArgs(std::wstring uri, bool by_page) : m_uri(std::move(uri)), m_by_page(by_page) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return give_text(uri, m_uri); }
     HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override {
-        if (user == nullptr) return E_POINTER;
-        *user = m_by_page ? TRUE : FALSE;
-        return S_OK;
+        return give(user, m_by_page ? TRUE : FALSE);
     }
     HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) override {
-        if (redirected == nullptr) return E_POINTER;
-        *redirected = FALSE;
-        return S_OK;
+        return give(redirected, FALSE);
     }
     HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders**) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
-        if (cancel == nullptr) return E_POINTER;
-        *cancel = m_cancel;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override { return give(cancel, m_cancel); }
     HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
         m_cancel = cancel;
         return S_OK;
@@ -567,30 +574,10 @@ class WebView final : public Object<ICoreWebView2> {
     HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
         return m_navigation.remove(token);
     }
-    HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
+    MARLOWEN_UNUSED_EVENT(ContentLoading)
+    MARLOWEN_UNUSED_EVENT(SourceChanged)
+    MARLOWEN_UNUSED_EVENT(HistoryChanged)
+    MARLOWEN_UNUSED_EVENT(NavigationCompleted)
     // Frames: the program's pages have none, so these handlers are kept and never raised.
     HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
         ICoreWebView2NavigationStartingEventHandler* h, EventRegistrationToken* token) override {
@@ -600,31 +587,10 @@ class WebView final : public Object<ICoreWebView2> {
     remove_FrameNavigationStarting(EventRegistrationToken token) override {
         return m_frame_navigation.remove(token);
     }
-    HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown*,
-                                                           EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE add_PermissionRequested(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
+    MARLOWEN_UNUSED_EVENT(FrameNavigationCompleted)
+    MARLOWEN_UNUSED_EVENT(ScriptDialogOpening)
+    MARLOWEN_UNUSED_EVENT(PermissionRequested)
+    MARLOWEN_UNUSED_EVENT(ProcessFailed)
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script,
         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -668,9 +634,7 @@ class WebView final : public Object<ICoreWebView2> {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) override {
-        if (id == nullptr) return E_POINTER;
-        *id = GetCurrentProcessId();
-        return S_OK;
+        return give(id, GetCurrentProcessId());
     }
     HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) override { return E_NOTIMPL; }
@@ -687,13 +651,7 @@ class WebView final : public Object<ICoreWebView2> {
     HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
         return m_new_window.remove(token);
     }
-    HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(IUnknown*,
-                                                       EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
+    MARLOWEN_UNUSED_EVENT(DocumentTitleChanged)
     HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) override {
         return E_NOTIMPL;
@@ -840,37 +798,22 @@ class Controller final : public Object<ICoreWebView2Controller2> {
     void watch() { m_view->watch_visibility(m_visible != FALSE, m_bounds); }
 
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
-        if (visible == nullptr) return E_POINTER;
-        *visible = m_visible;
-        return S_OK;
+        return give(visible, m_visible);
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
         if (Loop::get().wrong_thread("put_IsVisible")) return RPC_E_WRONG_THREAD;
         m_visible = visible;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
-        if (bounds == nullptr) return E_POINTER;
-        *bounds = m_bounds;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override { return give(bounds, m_bounds); }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
         if (Loop::get().wrong_thread("put_Bounds")) return RPC_E_WRONG_THREAD;
         m_bounds = bounds;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* factor) override {
-        if (factor == nullptr) return E_POINTER;
-        *factor = 1.0;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* factor) override { return give(factor, 1.0); }
     HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
+    MARLOWEN_UNUSED_EVENT(ZoomFactorChanged)
     HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double) override {
         m_bounds = bounds;
         return S_OK;
@@ -881,33 +824,12 @@ class Controller final : public Object<ICoreWebView2Controller2> {
                                  ",\"reason\":" + std::to_string(static_cast<int>(reason)));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE add_GotFocus(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown*, EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown*,
-                                                        EventRegistrationToken*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken) override {
-        return E_NOTIMPL;
-    }
+    MARLOWEN_UNUSED_EVENT(MoveFocusRequested)
+    MARLOWEN_UNUSED_EVENT(GotFocus)
+    MARLOWEN_UNUSED_EVENT(LostFocus)
+    MARLOWEN_UNUSED_EVENT(AcceleratorKeyPressed)
     HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override {
-        if (parent == nullptr) return E_POINTER;
-        *parent = m_parent;
-        return S_OK;
+        return give(parent, m_parent);
     }
     HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
@@ -919,9 +841,7 @@ class Controller final : public Object<ICoreWebView2Controller2> {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(Color* color) override {
-        if (color == nullptr) return E_POINTER;
-        *color = m_background;
-        return S_OK;
+        return give(color, m_background);
     }
     HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color color) override {
         m_background = color;
@@ -965,10 +885,8 @@ class Environment final : public Object<ICoreWebView2Environment> {
     HRESULT STDMETHODCALLTYPE
     CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                               ICoreWebView2WebResourceResponse** response) override {
-        if (response == nullptr) return E_POINTER;
-        *response = new Response(content, status, reason != nullptr ? reason : L"",
-                                 headers != nullptr ? headers : L"");
-        return S_OK;
+        return give(response, new Response(content, status, reason != nullptr ? reason : L"",
+                                           headers != nullptr ? headers : L""));
     }
 
   private:
@@ -976,6 +894,8 @@ class Environment final : public Object<ICoreWebView2Environment> {
 };
 
 #pragma GCC diagnostic pop
+
+#undef MARLOWEN_UNUSED_EVENT
 
 // ---- the inbox ----------------------------------------------------------------------------
 
