@@ -4,39 +4,14 @@
 #include <cwchar>
 #include <thread>
 
+#include "platform/windows/win32_clipboard.hpp"
 #include "platform/windows/win32_handle.hpp"
 #include "platform/windows/win32_text.hpp"
 
 namespace marlowen {
 
-namespace {
-
+// The clipboard's text is UTF-16 on both sides of the casts below.
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
-
-// Another program may hold the clipboard open for a moment, the copying one above all.
-constexpr int kOpenTries = 10;
-constexpr DWORD kOpenRetryMs = 10;
-
-class OpenClipboardScope {
-  public:
-    explicit OpenClipboardScope(HWND owner) {
-        for (int attempt = 0; attempt < kOpenTries && !m_open; ++attempt) {
-            if (attempt > 0) Sleep(kOpenRetryMs);
-            m_open = OpenClipboard(owner) != FALSE;
-        }
-    }
-    ~OpenClipboardScope() {
-        if (m_open) CloseClipboard();
-    }
-    OpenClipboardScope(const OpenClipboardScope&) = delete;
-    OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
-    explicit operator bool() const { return m_open; }
-
-  private:
-    bool m_open = false;
-};
-
-}  // namespace
 
 Win32CopySystem::Win32CopySystem() {
     // A message-only window of the predefined static class: nothing to register, never shown.
@@ -54,7 +29,7 @@ bool Win32CopySystem::clipboard_has(std::uint32_t format) {
 }
 
 std::optional<std::u16string> Win32CopySystem::read_clipboard_text() {
-    OpenClipboardScope open(m_window);
+    ClipboardScope open(m_window);
     if (!open) return std::nullopt;
     const HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data) return std::nullopt;
@@ -70,27 +45,12 @@ std::optional<std::u16string> Win32CopySystem::read_clipboard_text() {
 }
 
 bool Win32CopySystem::write_clipboard_text(std::u16string_view text) {
-    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    if (!block) return false;
-    auto* units = static_cast<wchar_t*>(GlobalLock(block));
-    if (!units) {
-        GlobalFree(block);
-        return false;
-    }
-    std::memcpy(units, text.data(), text.size() * sizeof(wchar_t));
-    units[text.size()] = L'\0';
-    GlobalUnlock(block);
-
-    OpenClipboardScope open(m_window);
-    if (!open || !EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, block)) {
-        GlobalFree(block);
-        return false;
-    }
-    return true;  // the clipboard owns the block now
+    const std::wstring_view units(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+    return marlowen::write_clipboard_text(m_window, units).has_value();
 }
 
 bool Win32CopySystem::clear_clipboard() {
-    OpenClipboardScope open(m_window);
+    ClipboardScope open(m_window);
     return open && EmptyClipboard();
 }
 

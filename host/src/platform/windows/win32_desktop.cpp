@@ -4,26 +4,14 @@
 #include <shellapi.h>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
+#include "platform/windows/win32_clipboard.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "watcher/selection_watcher.hpp"
 
 namespace marlowen {
 namespace {
-
-// Another program may hold the clipboard for a moment.
-constexpr int kOpenAttempts = 5;
-constexpr DWORD kOpenPause = 10;  // milliseconds
-
-bool open_clipboard(HWND owner) {
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (OpenClipboard(owner)) return true;
-        Sleep(kOpenPause);
-    }
-    return false;
-}
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -55,30 +43,7 @@ bool is_web_address(std::string_view url) {
 }
 
 std::expected<void, std::string> Win32Desktop::write_clipboard(std::string_view text) {
-    const std::wstring wide = widen(text);
-    const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory == nullptr) return std::unexpected(std::string("out of memory for the clipboard"));
-    void* target = GlobalLock(memory);
-    if (target == nullptr) {
-        GlobalFree(memory);
-        return std::unexpected(std::string("out of memory for the clipboard"));
-    }
-    std::memcpy(target, wide.c_str(), bytes);
-    GlobalUnlock(memory);
-
-    if (!open_clipboard(m_clipboard_owner)) {
-        GlobalFree(memory);
-        return std::unexpected(std::string("the clipboard is not available"));
-    }
-    const bool written = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    CloseClipboard();
-    if (!written) {
-        // Still ours only when the clipboard did not take it.
-        GlobalFree(memory);
-        return std::unexpected(std::string("the clipboard could not be written"));
-    }
-    return {};
+    return write_clipboard_text(m_clipboard_owner, widen(text));
 }
 
 bool Win32Desktop::open_url(std::string_view url) {
