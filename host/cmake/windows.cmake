@@ -1,11 +1,13 @@
 # The Windows program, cross-built with MinGW-w64. Included by CMakeLists.txt once the portable
 # libraries exist; the tests it registers run under Wine (the toolchain's emulator).
 
-# UTF-8 <-> UTF-16, handles, disk access and the clipboard: what every Windows piece needs.
+# UTF-8 <-> UTF-16, handles, disk access, the clipboard and the process's user: what every Windows
+# piece needs.
 add_library(marlowen_win32_base STATIC
   src/platform/windows/win32_clipboard.cpp
   src/platform/windows/win32_files.cpp
   src/platform/windows/win32_text.cpp
+  src/platform/windows/win32_user.cpp
 )
 target_link_libraries(marlowen_win32_base PUBLIC marlowen_core advapi32)
 target_compile_options(marlowen_win32_base PRIVATE ${MARLOWEN_WARNINGS})

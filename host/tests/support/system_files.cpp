@@ -6,6 +6,8 @@
 #include <aclapi.h>
 
 #include <memory>
+
+#include "platform/windows/win32_user.hpp"
 #else
 #include <sys/stat.h>
 #endif
@@ -19,25 +21,12 @@ struct LocalDeleter {
     void operator()(void* memory) const { LocalFree(memory); }
 };
 
-std::unique_ptr<unsigned char[]> current_user(PSID& sid) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
-    DWORD length = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &length);
-    auto buffer = std::make_unique<unsigned char[]>(length);
-    const bool ok = GetTokenInformation(token, TokenUser, buffer.get(), length, &length) != 0;
-    CloseHandle(token);
-    if (!ok) return nullptr;
-    sid = reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid;
-    return buffer;
-}
-
 }  // namespace
 
 bool private_to_owner(const std::filesystem::path& file) {
-    PSID user = nullptr;
-    auto user_buffer = current_user(user);
-    if (!user_buffer) return false;
+    const ProcessUser current = ProcessUser::current();
+    const PSID user = current.sid();
+    if (user == nullptr) return false;
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

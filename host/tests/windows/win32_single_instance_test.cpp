@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/windows/win32_user.hpp"
 #include "win32_instance_helper.hpp"
 #include "win32_message_pump.hpp"
 
@@ -71,9 +72,9 @@ TEST_F(Win32SingleInstanceTest, TheNameIsFreeAgainOnceTheInstanceEnds) {
 
 TEST_F(Win32SingleInstanceTest, ANameHeldWithoutAnInstanceToHandOverToLetsTheLaunchRun) {
     // Something holds the mutex but no window answers for it.
-    const std::wstring name =
-        L"Local\\" + std::wstring(m_key.begin(), m_key.end()) + L"." + current_user_sid();
-    ASSERT_FALSE(current_user_sid().empty());
+    const std::wstring name = L"Local\\" + std::wstring(m_key.begin(), m_key.end()) + L"." +
+                              ProcessUser::current().sid_text();
+    ASSERT_FALSE(ProcessUser::current().sid_text().empty());
     const HANDLE squatter = CreateMutexW(nullptr, FALSE, name.c_str());
     ASSERT_NE(squatter, nullptr);
     EXPECT_EQ(launch(m_key), kHelperRunsAlone);

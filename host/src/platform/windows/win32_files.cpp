@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <system_error>
 
 #include "platform/windows/win32_handle.hpp"
+#include "platform/windows/win32_user.hpp"
 
 namespace marlowen {
 namespace {
@@ -43,20 +43,9 @@ struct LocalDeleter {
 // "Owner: this user; access: full control for this user alone, nothing inherited from the
 // folder." Built from the process's own token, so it names whoever runs the program.
 std::unique_ptr<void, LocalDeleter> owner_only_descriptor() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return nullptr;
-    Handle token(raw);
-    DWORD length = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &length);
-    if (length == 0) return nullptr;
-    auto buffer = std::make_unique<unsigned char[]>(length);
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.get(), length, &length)) return nullptr;
-    TOKEN_USER user{};
-    std::memcpy(&user, buffer.get(), sizeof user);
-    wchar_t* sid_text = nullptr;
-    if (!ConvertSidToStringSidW(user.User.Sid, &sid_text)) return nullptr;
-    std::unique_ptr<void, LocalDeleter> sid_owner(sid_text);
-    const std::wstring sddl = std::wstring(L"O:") + sid_text + L"D:P(A;;FA;;;" + sid_text + L")";
+    const std::wstring sid = ProcessUser::current().sid_text();
+    if (sid.empty()) return nullptr;
+    const std::wstring sddl = L"O:" + sid + L"D:P(A;;FA;;;" + sid + L")";
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                               &descriptor, nullptr)) {

@@ -1,37 +1,13 @@
 #include "platform/windows/win32_single_instance.hpp"
 
-#include <sddl.h>
-
-#include <vector>
-
 #include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32_user.hpp"
 
 namespace marlowen {
 namespace {
 
 constexpr int kAttempts = 40;
 constexpr DWORD kRetryMilliseconds = 25;
-
-// The token's user; empty when it cannot be read.
-std::vector<BYTE> token_user(HANDLE token) {
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    if (size == 0) return {};
-    std::vector<BYTE> buffer(size);
-    if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return {};
-    return buffer;
-}
-
-PSID sid_of(std::vector<BYTE>& user) {
-    return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-}
-
-std::vector<BYTE> process_user(HANDLE process) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
-    const Handle owned(token);
-    return token_user(owned.get());
-}
 
 // The window's process runs as this user, in this session.
 bool owned_by_this_user(HWND window, DWORD& process_id) {
@@ -46,9 +22,7 @@ bool owned_by_this_user(HWND window, DWORD& process_id) {
     }
     const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process.valid()) return false;
-    std::vector<BYTE> theirs = process_user(process.get());
-    std::vector<BYTE> ours = process_user(GetCurrentProcess());
-    return !theirs.empty() && !ours.empty() && EqualSid(sid_of(theirs), sid_of(ours)) != FALSE;
+    return ProcessUser::of(process.get()).same_as(ProcessUser::current());
 }
 
 struct Names {
@@ -81,19 +55,9 @@ HandOver hand_over(const Names& names, UINT message) {
 
 }  // namespace
 
-std::wstring current_user_sid() {
-    std::vector<BYTE> user = process_user(GetCurrentProcess());
-    if (user.empty()) return {};
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(sid_of(user), &text)) return {};
-    std::wstring sid(text);
-    LocalFree(text);
-    return sid;
-}
-
 std::unique_ptr<Win32SingleInstance> Win32SingleInstance::claim(std::string_view key) {
     std::unique_ptr<Win32SingleInstance> instance(new Win32SingleInstance());
-    const std::wstring sid = current_user_sid();
+    const std::wstring sid = ProcessUser::current().sid_text();
     if (sid.empty()) return instance;
     const Names names = names_for(key, sid);
     instance->m_message = RegisterWindowMessageW(names.message.c_str());

@@ -52,7 +52,4 @@ class Win32SingleInstance {
     bool m_pending = false;
 };
 
-// The text of the current user's SID ("S-1-5-21-..."); empty when the token cannot be read.
-std::wstring current_user_sid();
-
 }  // namespace marlowen
