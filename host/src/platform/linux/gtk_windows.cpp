@@ -4,8 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
 #include "platform/linux/gtk_shell.hpp"
 #include "platform/linux/wk_bridge.hpp"
 #include "platform/linux/wk_pages.hpp"
