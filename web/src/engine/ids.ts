@@ -37,7 +37,7 @@ function ulidMs(text: string): bigint {
   return ms;
 }
 
-export const fmtIds: Recogniser = (text) => {
+export const readIds: Recogniser = (text) => {
   const oid = OBJECT_ID.exec(text);
   if (oid) {
     const seconds = BigInt(`0x${(oid[1] ?? '').slice(0, 8)}`);

@@ -2,30 +2,30 @@
 // reader, so a text that one of those reads is read exactly as before.
 import type { Recogniser } from './types.ts';
 import { FORMATS } from './formats.ts';
-import { fmtLongFraction } from './dates/long-fraction.ts';
-import { fmtEndOfDay } from './dates/end-of-day.ts';
-import { fmtDb2 } from './dates/db2.ts';
-import { fmtLogcat } from './dates/logcat.ts';
-import { fmtSixDigit } from './dates/six-digit.ts';
-import { fmtUnpadded } from './dates/unpadded.ts';
-import { fmtDottedYearless } from './dates/dotted-yearless.ts';
-import { fmtShortYear } from './dates/short-year.ts';
-import { fmtKlog } from './dates/klog.ts';
-import { fmtFullWidth, fmtMinusSign, fmtZonePrefix } from './rewrites.ts';
+import { readLongFraction } from './dates/long-fraction.ts';
+import { readEndOfDay } from './dates/end-of-day.ts';
+import { readDb2 } from './dates/db2.ts';
+import { readLogcat } from './dates/logcat.ts';
+import { readSixDigit } from './dates/six-digit.ts';
+import { readUnpadded } from './dates/unpadded.ts';
+import { readDottedYearless } from './dates/dotted-yearless.ts';
+import { readShortYear } from './dates/short-year.ts';
+import { readKlog } from './dates/klog.ts';
+import { readFullWidth, readMinusSign, readZonePrefix } from './rewrites.ts';
 
 export const LOG_FORMATS: readonly Recogniser[] = [
-  fmtLongFraction,
-  fmtEndOfDay,
-  fmtDb2,
-  fmtLogcat,
-  fmtSixDigit,
-  fmtUnpadded,
-  fmtDottedYearless,
-  fmtShortYear,
-  fmtKlog,
-  fmtZonePrefix,
-  fmtFullWidth,
-  fmtMinusSign,
+  readLongFraction,
+  readEndOfDay,
+  readDb2,
+  readLogcat,
+  readSixDigit,
+  readUnpadded,
+  readDottedYearless,
+  readShortYear,
+  readKlog,
+  readZonePrefix,
+  readFullWidth,
+  readMinusSign,
 ];
 
 /** Every whole-text reader, in the order the driver tries them. */

@@ -24,7 +24,7 @@ function fractionPrecision(len: number): Candidate['precision'] {
   return 'ns';
 }
 
-export function fmtNumber(text: string, opts: ResolvedOptions): Fragment | undefined {
+export function readNumber(text: string, opts: ResolvedOptions): Fragment | undefined {
   if (GROUPED.test(text)) text = text.replace(/[,_ ]/g, '');
   const m = NUMBER.exec(text);
   if (!m) return undefined;

@@ -1,6 +1,6 @@
 // Zone arithmetic: instants (epoch ms) to wall-clock readings and back, zone names, offset texts.
 // Calendar arithmetic is proleptic Gregorian throughout; only zone rules come from the facility.
-import type { WallFields, WallInput, WallResult } from './types.ts';
+import type { WallFields, WallResult } from './types.ts';
 import {
   DB_MAX_MS,
   DB_MIN_MS,
@@ -117,7 +117,7 @@ export function offsetSeconds(ms: number, zone: string): number {
  * read with the offset in force before the jump (so it lands later on the clock, mark "gap"); a
  * time shown twice gives the earlier instant (mark "overlap").
  */
-export function wallToEpochMs(f: WallInput, zone: string): WallResult {
+export function wallToEpochMs(f: WallFields, zone: string): WallResult {
   const local = utcMs(f.year, f.month, f.day, f.hour, f.minute, f.second, f.ms ?? 0);
   if (isUtc(zone)) return { ms: local };
   const before = offsetSeconds(local - MS_PER_DAY, zone);

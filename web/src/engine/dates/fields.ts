@@ -1,21 +1,7 @@
 // Checks the calendar fields and the time of day that a date text gave, before anything is
 // placed on the time line.
 import { daysInMonth } from '../zone.ts';
-import type { Precision } from '../types.ts';
-
-export interface DateFields {
-  year: number;
-  month: number;
-  day: number;
-  hour: number;
-  minute: number;
-  second: number;
-  ms: number;
-  /** Nanoseconds below the millisecond. */
-  subMs: number;
-  precision: Precision;
-  notes: string[];
-}
+import type { Precision, WallFields } from '../types.ts';
 
 /** The five captures of the TIME fragment: hour, minute, second, fraction, a/p marker. */
 export type TimeParts = readonly [
@@ -63,11 +49,12 @@ export function makeFields(
   month: number,
   day: number,
   time: TimeParts = [],
-): DateFields | undefined {
+): WallFields | undefined {
   if (!(month >= 1 && month <= 12) || !(day >= 1 && day <= daysInMonth(year, month))) {
     return undefined;
   }
-  const f: DateFields = {
+  const notes: string[] = [];
+  const f = {
     year,
     month,
     day,
@@ -76,8 +63,8 @@ export function makeFields(
     second: 0,
     ms: 0,
     subMs: 0,
-    precision: 'day',
-    notes: [],
+    precision: 'day' as Precision,
+    notes,
   };
   const [hour, minute, second, fraction, ampm] = time;
   if (hour !== undefined) {
@@ -105,6 +92,11 @@ export function makeFields(
     f.notes.push('Leap second :60 shown as :59');
   }
   return f;
+}
+
+/** Adds a note to fields read from text, when there are fields. */
+export function addNote(f: WallFields | undefined, note: string): void {
+  if (f) (f.notes ??= []).push(note);
 }
 
 /** Two-digit years pivot at 69, as the Unix tools do; other lengths are taken as written. */

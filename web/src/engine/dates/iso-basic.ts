@@ -6,7 +6,7 @@ import { dateCandidate } from './candidate.ts';
 
 export const ISO_BASIC = /^(\d{4})(\d{2})(\d{2})t(\d{2})(\d{2})(\d{2})?(?:[.,](\d{1,9}))?(.*)$/i;
 
-export const fmtIsoBasic: Recogniser = (text, opts) => {
+export const readIsoBasic: Recogniser = (text, opts) => {
   const m = ISO_BASIC.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[8] ?? '', opts);

@@ -10,7 +10,7 @@ export const UNIX_DATE = new RegExp(
   'i',
 );
 
-export const fmtUnixDate: Recogniser = (text, opts) => {
+export const readUnixDate: Recogniser = (text, opts) => {
   const m = UNIX_DATE.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[8] ?? '', opts);

@@ -14,7 +14,7 @@ export const YEAR_LAST = new RegExp(
 const MDY = { id: 'mdy', short: 'MM/DD', label: 'MM/DD/YYYY' } as const;
 const DMY = { id: 'dmy', short: 'DD/MM', label: 'DD/MM/YYYY' } as const;
 
-export const fmtYearLast: Recogniser = (text, opts) => {
+export const readYearLast: Recogniser = (text, opts) => {
   const m = YEAR_LAST.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[10] ?? '', opts);

@@ -10,7 +10,7 @@ export const YMD = new RegExp(
   'i',
 );
 
-export const fmtYmd: Recogniser = (text, opts) => {
+export const readYmd: Recogniser = (text, opts) => {
   const m = YMD.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[10] ?? '', opts);
