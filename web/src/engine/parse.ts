@@ -6,12 +6,15 @@ import type {
   Fragment,
   ParseOptions,
   ParseResult,
+  Recogniser,
   ResolvedOptions,
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
 import { READERS } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
+import { readIds } from './ids.ts';
+import { readNow } from './dates/now.ts';
 import { gluedToIdentifier, searchHits, unreadZone, type Hit, type Read } from './search.ts';
 
 /** Longest text the recognisers read whole. */
@@ -51,9 +54,13 @@ export function resolveOptions(options?: unknown): ResolvedOptions {
   };
 }
 
+/** The readers that can take a text without a digit: hex identifiers and the word now. */
+const DIGITLESS: readonly Recogniser[] = [readIds, readNow];
+const DIGIT = /\d/;
+
 export function parseWhole(text: string, opts: ResolvedOptions): Fragment | undefined {
   const t = fromChinese(text);
-  for (const recognise of READERS) {
+  for (const recognise of DIGIT.test(t) ? READERS : DIGITLESS) {
     const f = recognise(t, opts);
     if (!f || f.candidates.length === 0) continue;
     if (t !== text && CHINESE_MARKS.test(text)) {

@@ -64,6 +64,71 @@ export const SEARCH = new RegExp(
   'gi',
 );
 
+/** The same pattern tried at one position only. */
+const SEARCH_AT = new RegExp(SEARCH.source, 'iy');
+
+/**
+ * Farthest a match may begin before its first digit: a zone prefix, a weekday and a month
+ * name with their dots, commas and blanks ("utc: wednesday., september. 10").
+ */
+const LEAD_MAX = 40;
+const DIGIT_RUN = /\d+/g;
+
+function isLetter(code: number): boolean {
+  const c = code | 0x20;
+  return c >= 0x61 && c <= 0x7a;
+}
+
+/** The first three letters of every word a timestamp can begin with, in lower case. */
+const LEAD_WORDS = new Set([
+  ...['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun', 'utc', 'gmt'],
+  ...['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'],
+]);
+
+/** True when a timestamp may begin with the word at p: a weekday, a month, a zone, klog's level. */
+function mayLead(text: string, p: number): boolean {
+  const next = text.charCodeAt(p + 1);
+  if ('IWEF'.includes(text[p]!) && next >= 0x30 && next <= 0x39) return true;
+  return LEAD_WORDS.has(text.slice(p, p + 3).toLowerCase());
+}
+
+/**
+ * The matches of SEARCH from left to right, as matchAll would give them. Every match holds a
+ * digit and begins at a digit run, at the sign before one, or at a word a little before one,
+ * never after a word character. So the pattern is tried at those few places only instead of
+ * at every position of the text: a long text with few digits costs a handful of tries.
+ */
+export function searchMatches(text: string): RegExpExecArray[] {
+  const out: RegExpExecArray[] = [];
+  let from = 0; // where the last match ended
+  let tried = -1; // the last position tried
+  const attempt = (p: number): boolean => {
+    if (p < from || p <= tried) return false;
+    tried = p;
+    SEARCH_AT.lastIndex = p;
+    const m = SEARCH_AT.exec(text);
+    if (!m) return false;
+    out.push(m);
+    from = p + m[0].length;
+    return true;
+  };
+  DIGIT_RUN.lastIndex = 0;
+  for (let run = DIGIT_RUN.exec(text); run; run = DIGIT_RUN.exec(text)) {
+    const d = run.index;
+    if (d < from) continue;
+    for (let p = Math.max(from, tried + 1, d - LEAD_MAX); p < d; p++) {
+      const code = text.charCodeAt(p);
+      const lead = isLetter(code)
+        ? (p === 0 || !isLetter(text.charCodeAt(p - 1))) && mayLead(text, p)
+        : p === d - 1 && (code === 0x2b || code === 0x2d || code === 0x2212);
+      if (lead && attempt(p)) break;
+    }
+    if (from <= d) attempt(d);
+    DIGIT_RUN.lastIndex = Math.max(DIGIT_RUN.lastIndex, from);
+  }
+  return out;
+}
+
 /** One piece of zone text after a date, or a word that might be one. */
 const TAIL_TOKEN = new RegExp(
   [
@@ -162,8 +227,7 @@ export type Read = (found: string, opts: ResolvedOptions) => Fragment | undefine
 export function searchHits(text: string, opts: ResolvedOptions, read: Read): Hit[] {
   const probe: ResolvedOptions = { ...opts, probe: true };
   const hits: Hit[] = [];
-  SEARCH.lastIndex = 0;
-  for (const m of text.matchAll(SEARCH)) {
+  for (const m of searchMatches(text)) {
     const start = m.index;
     const coreEnd = start + m[0].length;
     if (m[1] !== undefined && gluedToIdentifier(text, start, coreEnd)) continue;

@@ -106,10 +106,39 @@ export function wallTime(ms: number, zone: string): WallFields {
   return utcFields(e ? ms + offsetOf(e, edge) * 1000 : ms);
 }
 
+/** Stretches of time whose offset is remembered once known to hold through all of them. */
+const OFFSET_SPAN_MS = 900_000;
+/** Remembered stretches per zone before that zone's memo starts again. */
+const OFFSET_MEMO_MAX = 4096;
+const offsetMemo = new Map<string, Map<number, number>>();
+
+function offsetAt(ms: number, zone: string): number {
+  return offsetOf(wallTime(ms, zone), ms);
+}
+
 /** Seconds east of UTC in force in the zone at ms, seconds kept. */
 export function offsetSeconds(ms: number, zone: string): number {
   if (isUtc(zone)) return 0;
-  return offsetOf(wallTime(ms, zone), ms);
+  // Placing a wall time asks three offsets, and a log asks about the same hours again and
+  // again; each question costs a trip through the facility. No zone changes its offset twice
+  // within a quarter of an hour, so an offset found at both ends of such a stretch holds
+  // throughout it.
+  const span = Math.floor(ms / OFFSET_SPAN_MS);
+  let memo = offsetMemo.get(zone);
+  const known = memo?.get(span);
+  if (known !== undefined) return known;
+  const exact = offsetAt(ms, zone);
+  const start = span * OFFSET_SPAN_MS;
+  const end = start + OFFSET_SPAN_MS - 1;
+  if (!Number.isFinite(exact) || offsetAt(start, zone) !== exact || offsetAt(end, zone) !== exact) {
+    return exact;
+  }
+  if (!memo || memo.size >= OFFSET_MEMO_MAX) {
+    memo = new Map();
+    offsetMemo.set(zone, memo);
+  }
+  memo.set(span, exact);
+  return exact;
 }
 
 /**
