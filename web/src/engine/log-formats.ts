@@ -10,6 +10,7 @@ import { readSixDigit } from './dates/six-digit.ts';
 import { readUnpadded } from './dates/unpadded.ts';
 import { readDottedYearless } from './dates/dotted-yearless.ts';
 import { readShortYear } from './dates/short-year.ts';
+import { readShortYearLast } from './dates/year-last.ts';
 import { readKlog } from './dates/klog.ts';
 import { readFullWidth, readMinusSign, readZonePrefix } from './rewrites.ts';
 
@@ -22,6 +23,7 @@ export const LOG_FORMATS: readonly Recogniser[] = [
   readUnpadded,
   readDottedYearless,
   readShortYear,
+  readShortYearLast,
   readKlog,
   readZonePrefix,
   readFullWidth,

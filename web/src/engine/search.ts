@@ -4,6 +4,7 @@
 import type { Fragment, ResolvedOptions } from './types.ts';
 import { MON, WD } from './dates/fragments.ts';
 import { parseZoneTail } from './zone-tail.ts';
+import { FIND_PLUS } from './dates/ymd.ts';
 
 /** The time of day as the layouts write it; any number of fraction digits, so none is lost. */
 const TIME = '\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?(?:\\s*[ap]\\.?m\\.?(?![a-z]))?';
@@ -20,7 +21,9 @@ const DATE_TIMES = [
   // DB2: 2005-06-03-15.42.50.675872
   '\\d{4}-\\d{2}-\\d{2}-\\d{2}\\.\\d{2}\\.\\d{2}(?:\\.\\d{1,12})?',
   // year first, with a dash, a slash or a dot
-  ...['-', '/', '\\.'].map((s) => `\\d{4}${s}\\d{1,2}${s}\\d{1,2}(?:t|\\s+|\\s*,\\s*|_)${TIME}`),
+  ...['-', '/', '\\.'].map(
+    (s) => `\\d{4}${s}\\d{1,2}${s}\\d{1,2}(?:t|\\s+|\\s*,\\s*|_|${FIND_PLUS})${TIME}`,
+  ),
   // ISO 8601 basic
   '\\d{8}t\\d{4}(?:\\d{2})?(?:[.,]\\d+)?',
   // yyyyMMdd-H:m:s:SSS
@@ -30,8 +33,10 @@ const DATE_TIMES = [
   // Unix date; a two-digit year is taken too, so that such a text is refused whole rather
   // than read as a syslog stamp with a year of its own
   `(?:${WD}\\s+)?${MON}\\s+\\d{1,2}\\s+${TIME}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{2}(?:\\d{2})?(?![\\w\\-/:])`,
-  // day before month name
-  `(?:${WD}\\s*,?\\s*)?\\d{1,2}(?:st|nd|rd|th)?[\\s\\-/]{1,3}${MON}[\\s\\-/,]{1,3}(?:\\d{4}|\\d{2})(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME}`,
+  // Unix date with the day first (en_GB, PostgreSQL with DMY)
+  `(?:${WD}\\s+)?\\d{1,2}\\s+${MON}\\s+${TIME}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{4}(?![\\w\\-/:])`,
+  // day before month name; a two-digit year is never the hour of a clock time
+  `(?:${WD}\\s*,?\\s*)?\\d{1,2}(?:st|nd|rd|th)?[\\s\\-/]{1,3}${MON}[\\s\\-/,]{1,3}(?:\\d{4}|\\d{2}(?!:\\d))(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME}`,
   // month name before day, with a year
   `(?:${WD}\\s*,?\\s*)?${MON}\\s+\\d{1,2}(?:st|nd|rd|th)?\\s*,?\\s*\\d{4}(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME}`,
   // syslog; after a weekday it is a Unix date that lost its year
@@ -40,6 +45,9 @@ const DATE_TIMES = [
   ...['/', '\\.', '-'].map(
     (s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{4}(?:\\s+|\\s*,\\s*|t)${TIME}`,
   ),
+  // numeric dates with a two-digit year last, always with a time
+  ...['/', '-'].map((s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{2}(?:\\s+|\\s*,\\s*)${TIME}`),
+  `${FREE}\\d{2}\\.\\d{2}\\.\\d{2},\\s*${TIME}`,
   // yy/MM/dd HH:mm:ss
   `${FREE}\\d{2}/\\d{2}/\\d{2}\\s+\\d{2}:\\d{2}:\\d{2}(?:[.,]\\d{1,9})?`,
   // yyMMdd HHmmss and yyMMdd H:mm:ss
@@ -139,6 +147,7 @@ const TAIL_TOKEN = new RegExp(
     '\\([^()]{0,64}\\)',
     '[a-z][\\w+\\-]*(?:\\/[\\w+\\-]+)+',
     '北京时间',
+    '(?:[a-z]+ ){1,4}time(?![a-z])',
     '[a-z]{2,5}(?![a-z\\d])',
   ]
     .map((p) => `(?:${p})`)
@@ -174,20 +183,44 @@ const NOT_ZONES = new Set([
 const ZONE_AREA =
   /^\[?!?(?:africa|america|antarctica|arctic|asia|atlantic|australia|europe|indian|pacific|etc|us|canada|brazil|mexico|chile)\//i;
 
+/** Log levels and other capitals that end a log line without naming a zone. */
+const NOT_ZONES_AT_END = new Set([
+  ...['OK', 'INFO', 'WARN', 'ERROR', 'ERR', 'DEBUG', 'TRACE', 'FATAL', 'CRIT', 'DONE', 'FAIL'],
+  ...['INF', 'WRN', 'DBG', 'TRC', 'FTL', 'AM', 'PM', 'NULL', 'NONE', 'TRUE', 'FALSE', 'NAN'],
+]);
+
+/** A spelled-out zone name as Intl's long styles write it ("Central European Summer Time"). */
+const SPELLED_ZONE = /^(?:[A-Z][a-z]+ ){1,4}Time$/;
+
 /** True when the token is written like a zone designator, whether or not it is one. */
-function looksLikeZone(token: string): boolean {
+function looksLikeZone(token: string, last: boolean, glued: boolean): boolean {
   if (/^[+\-\u2212]\d/.test(token) || ZONE_AREA.test(token) || token === '北京时间') return true;
   if (/^(?:utc|gmt|ut)[\s+\-\u2212]/i.test(token)) return true;
-  return /^[A-Z]{2,4}T$/.test(token) && !NOT_ZONES.has(token);
+  // A bracket right after the time with a slash in it stands where a zone name goes.
+  if (glued && /^\[!?[A-Za-z_]+\//.test(token)) return true;
+  if (/^[A-Z]{2,4}T$/.test(token) && !NOT_ZONES.has(token)) return true;
+  // A word alone after the time, at the end of the text, is most likely its zone: capitals
+  // ("QRS") or a capitalised word ("Zulu").
+  return (
+    last &&
+    /^(?:[A-Z]{2,5}|[A-Z][a-z]{2,})$/.test(token) &&
+    !NOT_ZONES.has(token) &&
+    !NOT_ZONES_AT_END.has(token)
+  );
 }
 
 /**
  * The zone text right after a timestamp found in a line, when it looks like a zone designator
- * that the reading did not take ("America/Sao_Paul", "+05:75", "UTC+99", "XYZT").
+ * that the reading did not take ("America/Sao_Paul", "+05:75", "UTC+99", "XYZT", "Zulu" or
+ * "QRS" ending the text, "[Moon/Base]" right after the time, "Eastern Standard Time").
  */
 export function unreadZone(text: string, end: number): string | undefined {
-  const token = tailTokens(text, end)[0]?.text;
-  return token !== undefined && looksLikeZone(token) ? token : undefined;
+  const rest = text.slice(end).trim();
+  if (SPELLED_ZONE.test(rest)) return rest;
+  const first = tailTokens(text, end)[0];
+  if (first === undefined) return undefined;
+  const last = text.slice(first.end).trim() === '';
+  return looksLikeZone(first.text, last, text[end] === '[') ? first.text : undefined;
 }
 
 const HEX_CHAIN = /[0-9a-f-]/i;

@@ -40,9 +40,16 @@ function adjustHour(hour: number, period: string): number {
   }
 }
 
+/** Beijing time named before the date: its place is after the time, where zones are read. */
+const ZONE_FIRST = /^北京时间\s*(.+)$/;
+
 export function fromChinese(text: string): string {
   if (!MARKERS.test(text)) return text;
-  let t = text.replace(DATE, (_, y: string, mo: string, d: string) => `${y}-${mo}-${d} `);
+  const first = ZONE_FIRST.exec(text);
+  let t = (first ? `${first[1]} 北京时间` : text).replace(
+    DATE,
+    (_, y: string, mo: string, d: string) => `${y}-${mo}-${d} `,
+  );
   t = t.replace(WEEKDAY, ' ');
   const period = PERIOD.exec(t)?.[1];
   if (period !== undefined) t = t.replace(PERIOD, ' ');

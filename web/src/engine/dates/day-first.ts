@@ -1,4 +1,5 @@
 // Day before the month name: RFC 2822 mail dates, web-server log dates and English prose.
+// A two-digit year is never the hour of a clock time ("8 Mar 14:22:10").
 import type { Recogniser } from '../types.ts';
 import { parseZoneTail } from '../zone-tail.ts';
 import { addNote, expandYear, makeFields, monthNum } from './fields.ts';
@@ -6,7 +7,7 @@ import { MON, TIME, WD, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 
 export const DAY_FIRST = new RegExp(
-  `^(?:${WD}\\s*,?\\s*)?(\\d{1,2})(?:st|nd|rd|th)?[\\s\\-/]+${MON}[\\s\\-/,]+(\\d{4}|\\d{2})(?:(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME})?(.*)$`,
+  `^(?:${WD}\\s*,?\\s*)?(\\d{1,2})(?:st|nd|rd|th)?[\\s\\-/]+${MON}[\\s\\-/,]+(\\d{4}|\\d{2}(?!:\\d))(?:(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME})?(.*)$`,
   'i',
 );
 const COMMON_LOG = /^\d{1,2}\/[a-z]{3}\/\d{4}:/i;

@@ -5,7 +5,7 @@ import { readYmd } from './ymd.ts';
 import { readIsoBasic } from './iso-basic.ts';
 
 export const LONG_FRACTION =
-  /^(\d{4}-\d{1,2}-\d{1,2}(?:t|\s+|_)\d{1,2}:\d{2}:\d{2}[.,]\d{9}|\d{8}t\d{6}[.,]\d{9})\d+(.*)$/i;
+  /^(\d{4}-\d{1,2}-\d{1,2}(?:t|\s+|_|\+)\d{1,2}:\d{2}:\d{2}[.,]\d{9}|\d{8}t\d{6}[.,]\d{9})\d+(.*)$/i;
 
 export const readLongFraction: Recogniser = (text, opts) => {
   const m = LONG_FRACTION.exec(text);

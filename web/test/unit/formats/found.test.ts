@@ -3,7 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { iso, primaryOf, read } from './helpers.ts';
-import { SEARCH, gluedToIdentifier } from '../../../src/engine/search.ts';
+import fc from 'fast-check';
+import { SEARCH, gluedToIdentifier, searchMatches } from '../../../src/engine/search.ts';
+import { adversarial, adversarialLogs, handMadeLogs } from '../../adversarial.ts';
 
 /** Each line read in UTC: what is found, its instant, its label and whether it is confident. */
 const LINES: [string, string, string, string, boolean][] = [
@@ -337,4 +339,21 @@ test('the search pattern finds each layout where it begins', () => {
       text,
     );
   }
+});
+
+test('the search tried only where a timestamp can begin finds what a scan of every place finds', () => {
+  const all = (text: string) => {
+    SEARCH.lastIndex = 0;
+    return [...text.matchAll(SEARCH)].map((m) => [m.index, m[0]]);
+  };
+  const few = (text: string) => searchMatches(text).map((m) => [m.index, m[0]]);
+  for (const text of [...handMadeLogs(300), ...LINES.map((l) => l[0])]) {
+    assert.deepEqual(few(text), all(text), text);
+  }
+  fc.assert(
+    fc.property(fc.oneof(adversarialLogs(300), adversarial(200)), (text) => {
+      assert.deepEqual(few(text), all(text));
+    }),
+    { numRuns: 400, seed: 20 },
+  );
 });
