@@ -11,7 +11,7 @@ import type {
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { READERS } from './log-formats.ts';
+import { readersFor } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
 import { readIds } from './ids.ts';
 import { readNow } from './dates/now.ts';
@@ -56,11 +56,12 @@ export function resolveOptions(options?: unknown): ResolvedOptions {
 
 /** The readers that can take a text without a digit: hex identifiers and the word now. */
 const DIGITLESS: readonly Recogniser[] = [readIds, readNow];
-const DIGIT = /\d/;
+// Full-width digits too: parseWhole may be handed text that was not cleaned first.
+const DIGIT = /[\d\uff10-\uff19]/;
 
 export function parseWhole(text: string, opts: ResolvedOptions): Fragment | undefined {
   const t = fromChinese(text);
-  for (const recognise of DIGIT.test(t) ? READERS : DIGITLESS) {
+  for (const recognise of DIGIT.test(t) ? readersFor(t.charCodeAt(0)) : DIGITLESS) {
     const f = recognise(t, opts);
     if (!f || f.candidates.length === 0) continue;
     if (t !== text && CHINESE_MARKS.test(text)) {
@@ -75,8 +76,9 @@ export function parseWhole(text: string, opts: ResolvedOptions): Fragment | unde
 function patternHits(text: string, opts: ResolvedOptions, read: Read): Hit[] {
   const probe = { ...opts, probe: true };
   const hits: Hit[] = [];
-  EXTRACT.lastIndex = 0; // matchAll starts where the shared pattern was last left
-  for (const m of text.matchAll(EXTRACT)) {
+  // exec on the shared pattern rather than matchAll, which copies the pattern on every call
+  EXTRACT.lastIndex = 0;
+  for (let m = EXTRACT.exec(text); m; m = EXTRACT.exec(text)) {
     const found = m[0].trim();
     const start = m.index;
     const end = start + found.length;

@@ -75,64 +75,78 @@ export const SEARCH = new RegExp(
 /** The same pattern tried at one position only. */
 const SEARCH_AT = new RegExp(SEARCH.source, 'iy');
 
-/**
- * Farthest a match may begin before its first digit: a zone prefix, a weekday and a month
- * name with their dots, commas and blanks ("utc: wednesday., september. 10").
- */
-const LEAD_MAX = 40;
-const DIGIT_RUN = /\d+/g;
-
 function isLetter(code: number): boolean {
   const c = code | 0x20;
   return c >= 0x61 && c <= 0x7a;
 }
 
-/** The first three letters of every word a timestamp can begin with, in lower case. */
-const LEAD_WORDS = new Set([
-  ...['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun', 'utc', 'gmt'],
-  ...['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'],
-]);
+function isDigit(code: number): boolean {
+  return code >= 0x30 && code <= 0x39;
+}
 
-/** True when a timestamp may begin with the word at p: a weekday, a month, a zone, klog's level. */
-function mayLead(text: string, p: number): boolean {
-  const next = text.charCodeAt(p + 1);
-  if ('IWEF'.includes(text[p]!) && next >= 0x30 && next <= 0x39) return true;
-  return LEAD_WORDS.has(text.slice(p, p + 3).toLowerCase());
+/** Three letters as one number, case folded; NaN when any is not an ASCII letter. */
+function key3(text: string, p: number): number {
+  let k = 0;
+  for (let i = p; i < p + 3; i++) {
+    const c = text.charCodeAt(i);
+    if (!isLetter(c)) return NaN;
+    k = (k << 8) | (c | 0x20);
+  }
+  return k;
+}
+
+const WEEKDAYS = ['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun'];
+const MONTH3 = ['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'];
+const MONTH_KEYS = new Set(MONTH3.map((w) => key3(w, 0)));
+
+/**
+ * Every place a match of SEARCH can begin: a digit run (taken whole), a sign before a digit,
+ * a weekday, month or zone word, klog's level letter before its digits. A match never begins
+ * anywhere else, since each holds a digit and none begins after a word character.
+ */
+const ANCHOR = new RegExp(
+  `\\d+|[+\\-\u2212](?=\\d)|(?<![a-z])(?:${[...WEEKDAYS, ...MONTH3, 'utc', 'gmt'].join('|')}|[iwef](?=\\d))`,
+  'gi',
+);
+
+/**
+ * True when a timestamp may begin at the digit run [d, end): only long runs stand alone; a
+ * short one must be followed by what a date puts after its first number (a separator, an
+ * ordinal ending, 年, a T), or by a blank and a month name, or a six-digit date by a blank and
+ * its time. Anything else ("retry=3 size", "v2 of") is passed over without trying the pattern.
+ */
+function mayStart(text: string, d: number, end: number): boolean {
+  const len = end - d;
+  if (len >= 8) return true;
+  const next = text[end];
+  if (next === undefined) return false;
+  if ('-/.:,_+\u5e74'.includes(next)) return true;
+  const c = text.charCodeAt(end);
+  const lower = c | 0x20;
+  if (lower === 0x74 || lower === 0x73 || lower === 0x6e || lower === 0x72) return true; // t s n r
+  if (c !== 0x20) return false;
+  let q = end;
+  while (q < end + 3 && (text[q] === ' ' || text[q] === '-' || text[q] === '/')) q++;
+  if (isDigit(text.charCodeAt(q))) return len === 6;
+  return text[q] === '\u5e74' || MONTH_KEYS.has(key3(text, q));
 }
 
 /**
- * The matches of SEARCH from left to right, as matchAll would give them. Every match holds a
- * digit and begins at a digit run, at the sign before one, or at a word a little before one,
- * never after a word character. So the pattern is tried at those few places only instead of
- * at every position of the text: a long text with few digits costs a handful of tries.
+ * The matches of SEARCH from left to right, as matchAll would give them, with the pattern
+ * tried only at the places a match can begin instead of at every position of the text: a
+ * long text with few timestamps costs a handful of tries.
  */
 export function searchMatches(text: string): RegExpExecArray[] {
   const out: RegExpExecArray[] = [];
-  let from = 0; // where the last match ended
-  let tried = -1; // the last position tried
-  const attempt = (p: number): boolean => {
-    if (p < from || p <= tried) return false;
-    tried = p;
+  ANCHOR.lastIndex = 0;
+  for (let a = ANCHOR.exec(text); a; a = ANCHOR.exec(text)) {
+    const p = a.index;
+    if (isDigit(text.charCodeAt(p)) && !mayStart(text, p, p + a[0].length)) continue;
     SEARCH_AT.lastIndex = p;
     const m = SEARCH_AT.exec(text);
-    if (!m) return false;
+    if (!m) continue;
     out.push(m);
-    from = p + m[0].length;
-    return true;
-  };
-  DIGIT_RUN.lastIndex = 0;
-  for (let run = DIGIT_RUN.exec(text); run; run = DIGIT_RUN.exec(text)) {
-    const d = run.index;
-    if (d < from) continue;
-    for (let p = Math.max(from, tried + 1, d - LEAD_MAX); p < d; p++) {
-      const code = text.charCodeAt(p);
-      const lead = isLetter(code)
-        ? (p === 0 || !isLetter(text.charCodeAt(p - 1))) && mayLead(text, p)
-        : p === d - 1 && (code === 0x2b || code === 0x2d || code === 0x2212);
-      if (lead && attempt(p)) break;
-    }
-    if (from <= d) attempt(d);
-    DIGIT_RUN.lastIndex = Math.max(DIGIT_RUN.lastIndex, from);
+    ANCHOR.lastIndex = Math.max(ANCHOR.lastIndex, p + m[0].length);
   }
   return out;
 }
@@ -266,6 +280,9 @@ export function searchHits(text: string, opts: ResolvedOptions, read: Read): Hit
     if (m[1] !== undefined && gluedToIdentifier(text, start, coreEnd)) continue;
     // The longest stretch of zone text that reads as a designator, then the longest reading.
     const tokens = m[1] !== undefined ? [] : tailTokens(text, coreEnd);
+    // Zone text is read from its start: when the first token alone is no designator, no
+    // longer stretch that begins with it is one ("web-01 sshd[4121]" after a syslog time).
+    if (tokens.length > 1 && !parseZoneTail(tokens[0]!.text, opts)) tokens.length = 0;
     for (let n = tokens.length; n >= 0; n--) {
       const end = n === 0 ? coreEnd : tokens[n - 1]!.end;
       if (n > 0 && !parseZoneTail(text.slice(coreEnd, end), opts)) continue;
