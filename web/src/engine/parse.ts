@@ -73,8 +73,7 @@ export function parseWhole(text: string, opts: ResolvedOptions): Fragment | unde
 }
 
 /** The timestamps the first search pattern finds that read confidently (dates not placed). */
-function patternHits(text: string, opts: ResolvedOptions, read: Read): Hit[] {
-  const probe = { ...opts, probe: true };
+function patternHits(text: string, probe: ResolvedOptions, read: Read): Hit[] {
   const hits: Hit[] = [];
   // exec on the shared pattern rather than matchAll, which copies the pattern on every call
   EXTRACT.lastIndex = 0;
@@ -125,8 +124,16 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
     if (!seen.has(found)) seen.set(found, parseWhole(found, probe));
     return seen.get(found);
   };
-  const first = patternHits(text, opts, read);
-  const all = searchHits(text, opts, read);
+  // Written out: spreading the options into a new record costs more than the reading itself.
+  const probe: ResolvedOptions = {
+    zone: opts.zone,
+    dateOrder: opts.dateOrder,
+    numberUnit: opts.numberUnit,
+    now: opts.now,
+    probe: true,
+  };
+  const first = patternHits(text, probe, read);
+  const all = searchHits(text, opts, probe, read);
   const p = first[0];
   // A reading that takes the first pattern's timestamp with more of its text (a zone, an
   // offset, am/pm, a sign, a zone named first) is the sounder one, confident or not.

@@ -99,15 +99,51 @@ const WEEKDAYS = ['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun'];
 const MONTH3 = ['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'];
 const MONTH_KEYS = new Set(MONTH3.map((w) => key3(w, 0)));
 
+const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTH3, 'utc', 'gmt'].map((w) => key3(w, 0)));
+
 /**
- * Every place a match of SEARCH can begin: a digit run (taken whole), a sign before a digit,
- * a weekday, month or zone word, klog's level letter before its digits. A match never begins
- * anywhere else, since each holds a digit and none begins after a word character.
+ * Farthest a match may begin before its first digit: a zone prefix, a weekday and a month
+ * name with their dots, commas and blanks ("utc: wednesday., september. 10").
  */
-const ANCHOR = new RegExp(
-  `\\d+|[+\\-\u2212](?=\\d)|(?<![a-z])(?:${[...WEEKDAYS, ...MONTH3, 'utc', 'gmt'].join('|')}|[iwef](?=\\d))`,
-  'gi',
-);
+const LEAD_MAX = 40;
+const DIGIT_RUN = /\d+/g;
+const BLANK = /\s/;
+
+/** What may stand between the words that lead a timestamp and its first digit. */
+function leadFill(code: number): boolean {
+  if (code === 0x20 || code === 0x2c || code === 0x2e || code === 0x3a) return true; // , . :
+  return (code < 0x21 || code > 0x7f) && BLANK.test(String.fromCharCode(code));
+}
+
+/**
+ * Where a match whose first digit run begins at d may begin before it, in ascending order:
+ * the words of the lead-in (a weekday, a month, a zone prefix, klog's level letter glued to
+ * the digits) and a sign right before the digits. The lead-in holds only letters, blanks,
+ * dots, commas and colons, so the walk back stops at anything else, and at `floor`.
+ */
+function leadStarts(text: string, d: number, floor: number): number[] {
+  const out: number[] = [];
+  const sign = text.charCodeAt(d - 1);
+  if (d - 1 >= floor && (sign === 0x2b || sign === 0x2d || sign === 0x2212)) out.push(d - 1);
+  const limit = Math.max(floor, d - LEAD_MAX);
+  let q = d;
+  while (q > limit) {
+    const c = text.charCodeAt(q - 1);
+    if (isLetter(c)) {
+      let w = q - 1;
+      while (w > 0 && isLetter(text.charCodeAt(w - 1))) w--;
+      if (w < limit) break;
+      const single = q - w === 1 && q === d && 'iwef'.includes(String.fromCharCode(c | 0x20));
+      if (single || LEAD_WORDS.has(key3(text, w))) out.unshift(w);
+      q = w;
+    } else if (leadFill(c)) {
+      q--;
+    } else {
+      break;
+    }
+  }
+  return out;
+}
 
 /**
  * True when a timestamp may begin at the digit run [d, end): only long runs stand alone; a
@@ -118,13 +154,16 @@ const ANCHOR = new RegExp(
 function mayStart(text: string, d: number, end: number): boolean {
   const len = end - d;
   if (len >= 8) return true;
-  const next = text[end];
-  if (next === undefined) return false;
-  if ('-/.:,_+\u5e74'.includes(next)) return true;
   const c = text.charCodeAt(end);
-  const lower = c | 0x20;
-  if (lower === 0x74 || lower === 0x73 || lower === 0x6e || lower === 0x72) return true; // t s n r
-  if (c !== 0x20) return false;
+  if (c === 0x20) return blankThenDate(text, end, len);
+  // - / . : , _ + 年, and t s n r (a T, or an ordinal ending)
+  return AFTER_FIRST_NUMBER.has(c < 0x80 && isLetter(c) ? c | 0x20 : c);
+}
+
+const AFTER_FIRST_NUMBER = new Set([...'-/.:,_+\u5e74tsnr'].map((ch) => ch.charCodeAt(0)));
+
+/** After a number and a blank: a month name, 年, or a six-digit date's time. */
+function blankThenDate(text: string, end: number, len: number): boolean {
   let q = end;
   while (q < end + 3 && (text[q] === ' ' || text[q] === '-' || text[q] === '/')) q++;
   if (isDigit(text.charCodeAt(q))) return len === 6;
@@ -138,15 +177,24 @@ function mayStart(text: string, d: number, end: number): boolean {
  */
 export function searchMatches(text: string): RegExpExecArray[] {
   const out: RegExpExecArray[] = [];
-  ANCHOR.lastIndex = 0;
-  for (let a = ANCHOR.exec(text); a; a = ANCHOR.exec(text)) {
-    const p = a.index;
-    if (isDigit(text.charCodeAt(p)) && !mayStart(text, p, p + a[0].length)) continue;
+  let from = 0; // where the last match ended
+  const attempt = (p: number): boolean => {
     SEARCH_AT.lastIndex = p;
     const m = SEARCH_AT.exec(text);
-    if (!m) continue;
+    if (!m) return false;
     out.push(m);
-    ANCHOR.lastIndex = Math.max(ANCHOR.lastIndex, p + m[0].length);
+    from = p + m[0].length;
+    return true;
+  };
+  DIGIT_RUN.lastIndex = 0;
+  for (let run = DIGIT_RUN.exec(text); run; run = DIGIT_RUN.exec(text)) {
+    const d = run.index;
+    if (d < from) continue;
+    const end = d + run[0].length;
+    // the digit run is the floor of the next one's lead-in, or the end of the last match
+    const matched =
+      leadStarts(text, d, from).some(attempt) || (mayStart(text, d, end) && attempt(d));
+    if (matched) DIGIT_RUN.lastIndex = Math.max(DIGIT_RUN.lastIndex, from);
   }
   return out;
 }
@@ -271,8 +319,12 @@ export type Read = (found: string, opts: ResolvedOptions) => Fragment | undefine
  * The timestamps of the text in order, each read with all of its zone text. A date and time
  * that does not read at all is passed over whole: no shorter piece of it is tried.
  */
-export function searchHits(text: string, opts: ResolvedOptions, read: Read): Hit[] {
-  const probe: ResolvedOptions = { ...opts, probe: true };
+export function searchHits(
+  text: string,
+  opts: ResolvedOptions,
+  probe: ResolvedOptions,
+  read: Read,
+): Hit[] {
   const hits: Hit[] = [];
   for (const m of searchMatches(text)) {
     const start = m.index;
