@@ -142,7 +142,11 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
       p)
     : all.find((h) => h.confident);
   if (!chosen) return undefined;
-  const f = parseWhole(chosen.found, opts);
+  // The probe read the chosen text already; only readings it could not place on a zone's
+  // clock need reading again.
+  const probed = seen.get(chosen.found);
+  const placed = probed?.candidates.every((c) => c.zone === undefined || c.zone.kind === 'fixed');
+  const f = placed ? probed : parseWhole(chosen.found, opts);
   if (!f) return undefined;
   const candidates = f.candidates;
 

@@ -121,8 +121,8 @@ function leadFill(code: number): boolean {
  * the digits) and a sign right before the digits. The lead-in holds only letters, blanks,
  * dots, commas and colons, so the walk back stops at anything else, and at `floor`.
  */
-function leadStarts(text: string, d: number, floor: number): number[] {
-  const out: number[] = [];
+function leadStarts(text: string, d: number, floor: number, out: number[]): number[] {
+  out.length = 0;
   const sign = text.charCodeAt(d - 1);
   if (d - 1 >= floor && (sign === 0x2b || sign === 0x2d || sign === 0x2212)) out.push(d - 1);
   const limit = Math.max(floor, d - LEAD_MAX);
@@ -186,14 +186,24 @@ export function searchMatches(text: string): RegExpExecArray[] {
     from = p + m[0].length;
     return true;
   };
+  const starts: number[] = [];
   DIGIT_RUN.lastIndex = 0;
   for (let run = DIGIT_RUN.exec(text); run; run = DIGIT_RUN.exec(text)) {
     const d = run.index;
     if (d < from) continue;
     const end = d + run[0].length;
-    // the digit run is the floor of the next one's lead-in, or the end of the last match
+    // Nothing before the run can begin a match unless a letter, a sign or a blank stands
+    // right before it; the walk back stops at the end of the last match.
+    const before = d > from ? text.charCodeAt(d - 1) : 0;
+    const lead =
+      isLetter(before) ||
+      before === 0x2b ||
+      before === 0x2d ||
+      before === 0x2212 ||
+      leadFill(before);
     const matched =
-      leadStarts(text, d, from).some(attempt) || (mayStart(text, d, end) && attempt(d));
+      (lead && leadStarts(text, d, from, starts).some(attempt)) ||
+      (mayStart(text, d, end) && attempt(d));
     if (matched) DIGIT_RUN.lastIndex = Math.max(DIGIT_RUN.lastIndex, from);
   }
   return out;
