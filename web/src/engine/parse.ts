@@ -13,6 +13,7 @@ import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
 import { readersFor } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
+import { fromLocale } from './dates/locales.ts';
 import { readIds } from './ids.ts';
 import { readNow } from './dates/now.ts';
 import { gluedToIdentifier, searchHits, unreadZone, type Hit, type Read } from './search.ts';
@@ -30,6 +31,8 @@ export const EXTRACT =
   /\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.])\d{10}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.])/gi;
 
 const CHINESE_MARKS = /[年月日时点分秒]/;
+/** Japanese and Korean share the marks but are not Chinese dates. */
+const OTHER_CJK = /[曜時\uac00-\ud7af]|午[前後]/;
 
 function field(options: unknown, key: keyof ParseOptions): unknown {
   if (options === null || typeof options !== 'object') return undefined;
@@ -59,17 +62,26 @@ const DIGITLESS: readonly Recogniser[] = [readIds, readNow];
 // Full-width digits too: parseWhole may be handed text that was not cleaned first.
 const DIGIT = /[\d\uff10-\uff19]/;
 
-export function parseWhole(text: string, opts: ResolvedOptions): Fragment | undefined {
-  const t = fromChinese(text);
+function readFirst(t: string, opts: ResolvedOptions): Fragment | undefined {
   for (const recognise of DIGIT.test(t) ? readersFor(t.charCodeAt(0)) : DIGITLESS) {
     const f = recognise(t, opts);
-    if (!f || f.candidates.length === 0) continue;
-    if (t !== text && CHINESE_MARKS.test(text)) {
+    if (f && f.candidates.length > 0) return f;
+  }
+  return undefined;
+}
+
+export function parseWhole(text: string, opts: ResolvedOptions): Fragment | undefined {
+  const t = fromChinese(text);
+  const f = readFirst(t, opts);
+  if (f) {
+    if (t !== text && CHINESE_MARKS.test(text) && !OTHER_CJK.test(text)) {
       for (const c of f.candidates) c.label = 'Chinese date';
     }
     return f;
   }
-  return undefined;
+  // Another language's names are looked up only once no reader took the text as it is.
+  const english = fromLocale(t);
+  return english === t ? undefined : readFirst(english, opts);
 }
 
 /** The timestamps the first search pattern finds that read confidently (dates not placed). */

@@ -167,3 +167,51 @@ test("find's date and time joined by a plus, and a basic date with an offset", (
   assert.equal(iso(d), '2024-03-08T08:00:00.000Z');
   assert.deepEqual([d?.label, d?.precision], ['ISO 8601 basic', 'day']);
 });
+
+/** French, German, Spanish, Portuguese, Italian, Dutch, Polish, Russian, Japanese, Korean, Chinese. */
+const LANGUAGES =
+  /^(date (%c )?(fr|de|es|pt|it|nl|pl|ru|ja|ko|zh)_|Intl (fr|de|es|pt-BR|it|nl|pl|ru|ja|ko|zh-CN) )/;
+/**
+ * What is not read yet: the full styles end in a zone name spelled in the language, Korean's
+ * short style leads with a two-digit year, and German names Central European Time "MEZ".
+ */
+const UNREAD = /^Intl \S+ full|^Intl ko short/;
+const LANGUAGE_ZONELESS = /^(date %c (fr|es|pt|it|pl|ru|ja|ko|zh)_|Intl \S+ (short|medium))/;
+
+test('dates in eleven languages as date, %c and Intl print them read the instant', () => {
+  const rows = ROWS.filter((r) => LANGUAGES.test(r.source));
+  assert.ok(rows.length > 250, 'fixture rows');
+  const wrong: string[] = [];
+  for (const r of rows) {
+    const c = primaryOf(parse(r.text, { zone: r.zone, dateOrder: r.order, now: NOW }));
+    const right = c !== undefined && c.confident && c.ns === expected(c, r.zone);
+    const unread = UNREAD.test(r.source) || / MEZ$/.test(r.text);
+    if (right === unread) wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)}`);
+  }
+  assert.deepEqual(wrong, []);
+  // read on another clock, the ones that name their zone keep it
+  for (const r of rows.filter((x) => !LANGUAGE_ZONELESS.test(x.source))) {
+    const c = primaryOf(parse(r.text, { zone: 'Pacific/Chatham', dateOrder: r.order, now: NOW }));
+    if (c?.confident) assert.equal(c.ns, expected(c, r.zone), `${r.source}: ${r.text}`);
+  }
+});
+
+test('month, weekday and day-period names of other languages, with their joining words', () => {
+  for (const [text, at] of [
+    ['ven. 08 mars 2024 14:22:10', '2024-03-08T14:22:10.000Z'],
+    ['Fr 8. Mär 14:22:10 UTC 2024', '2024-03-08T14:22:10.000Z'],
+    ['Пт 08 мар 2024 14:22:10 CET', '2024-03-08T13:22:10.000Z'],
+    ['2024年  3月  8日 金曜日 14:22:10 JST', '2024-03-08T05:22:10.000Z'],
+    ['2024. 3. 8. 오후 2:22:10', '2024-03-08T14:22:10.000Z'],
+    ['8 mars 2024 à 14:22:10 UTC\u22125', '2024-03-08T19:22:10.000Z'],
+    ['8 de marzo de 2024 a las 14:22:10 GMT-8', '2024-03-08T22:22:10.000Z'],
+    ['8 марта 2024 г. в 14:22:10', '2024-03-08T14:22:10.000Z'],
+    ['piątek, 8 marca 2024 14:22:10', '2024-03-08T14:22:10.000Z'],
+    ['2024년 03월 08일 (금) 오후 02시 22분 10초', '2024-03-08T14:22:10.000Z'],
+  ] as const) {
+    const c = primaryOf(read(text, 'UTC'));
+    assert.equal(iso(c), at, text);
+  }
+  // English text keeps its words: "de" or "a" joins nothing here
+  assert.equal(read('a 2024 de 10:00', 'UTC'), undefined);
+});
