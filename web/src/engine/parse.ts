@@ -79,7 +79,9 @@ export function parseWhole(text: string, opts: ResolvedOptions): Fragment | unde
     }
     return f;
   }
-  // Another language's names are looked up only once no reader took the text as it is.
+  // Another language's names are looked up only once no reader took the text as it is, and
+  // not for the texts the search found, which it found in the English layouts.
+  if (opts.probe) return undefined;
   const english = fromLocale(t);
   return english === t ? undefined : readFirst(english, opts);
 }

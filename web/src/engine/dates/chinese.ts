@@ -5,7 +5,7 @@
 import { daysInMonth } from '../zone.ts';
 import { nextDate } from './fields.ts';
 
-const MARKERS = /[年月日号时點点時分秒午晨晚礼周星년월일시분초오]|\d{4}\. \d{1,2}\. \d{1,2}\./;
+const MARKERS = /[年月日号时點点時分秒午晨晚礼周星년월일시분초오]/;
 const DATE = /(\d{4})\s*[年년]\s*(\d{1,2})\s*[月월]\s*(\d{1,2})\s*[日号일]?/;
 /** Korean writes the date with dots and blanks: 2024. 3. 8. */
 const KOREAN_DOTS = /(\d{4})\. (\d{1,2})\. (\d{1,2})\./;
@@ -62,7 +62,7 @@ function adjustHour(hour: number, period: string): number {
 const ZONE_FIRST = /^北京时间\s*(.+)$/;
 
 export function fromChinese(text: string): string {
-  if (!MARKERS.test(text)) return text;
+  if (!MARKERS.test(text) && !(text.includes('. ') && KOREAN_DOTS.test(text))) return text;
   const first = ZONE_FIRST.exec(text);
   let t = (first ? `${first[1]} 北京时间` : text).replace(
     DATE,

@@ -115,8 +115,9 @@ const ENGLISH_NAMES = new Set([...MONTHS_EN, ...WEEKDAYS_EN]);
 
 /** Words of any script with an optional final dot ("ven.", "März", "марта", "г."). */
 const WORD = /[\p{L}][\p{L}\-]*\.?/gu;
-/** A text worth the lookup: letters beside the digits of a date and a time. */
-const DATE_LIKE = /\d.*\p{L}|\p{L}.*\d/u;
+/** A text worth the lookup: a digit of a date or a time, and a letter of a name. */
+const DIGIT = /\d/;
+const LETTER = /\p{L}/u;
 /** The longest text read in another language: a full date with a spelled-out zone. */
 const LOCALE_MAX = 90;
 const MONTH_AFTER_DOT = new RegExp(`(\\d{1,2})\\.\\s+(?=(?:${MONTHS_EN.join('|')})\\b)`, 'g');
@@ -127,7 +128,7 @@ const COMMA_BEFORE_ZONE = /(\d{1,2}:\d{2}(?::\d{2})?),\s*(?=[A-Za-z]{2,5}$)/;
  * words dropped, or the text unchanged when it holds no such name.
  */
 export function fromLocale(text: string): string {
-  if (text.length > LOCALE_MAX || !DATE_LIKE.test(text)) return text;
+  if (text.length > LOCALE_MAX || !DIGIT.test(text) || !LETTER.test(text)) return text;
   let translated = false;
   let dropped = false;
   let named = false;
