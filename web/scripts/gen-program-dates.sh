@@ -70,7 +70,52 @@ row() { printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4"; }
         row "postgres $style" "$tz" "$o" "$v"
       done
     done
+    row "postgres julian" UTC MDY "$(runuser -u postgres -- "$pgbin/psql" -h "$pgdir" -AtX -c \
+      "SELECT extract(julian from to_timestamp($EPOCH) at time zone 'UTC');")"
     runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdir/data" -m fast stop >/dev/null
+  fi
+
+  # ISO 8601 ordinal and week dates as date writes them.
+  for tz in "${ZONES[@]}"; do
+    for f in %Y-%j %Y-%jT%H:%M:%S%:z %G-W%V-%u %G-W%V-%uT%H:%M:%S%:z; do
+      row "date $f" "$tz" MDY "$(TZ=$tz date -d @"$EPOCH" +"$f")"
+    done
+  done
+
+  # Python: a datetime's repr, and the other epochs' counts of the instant worked out with
+  # Python's own calendar arithmetic.
+  if command -v python3 >/dev/null; then
+    python3 - "$EPOCH" "${ZONES[@]}" <<'EOF2'
+import datetime as dt, sys, zoneinfo
+at = dt.datetime.fromtimestamp(float(sys.argv[1]), dt.timezone.utc)
+ms = round(at.timestamp() * 1000)
+def row(source, zone, text):
+    print(f"{source}\t{zone}\tMDY\t{text}")
+for tz in sys.argv[2:]:
+    local = at.astimezone(zoneinfo.ZoneInfo(tz))
+    row("Python repr naive", tz, repr(local.replace(tzinfo=None)))
+    row("Python repr ZoneInfo", tz, repr(local))
+    row("Python repr fixed", tz, repr(local.astimezone(dt.timezone(local.utcoffset()))))
+    # Excel counts days of the wall clock from 1899-12-30
+    serial = (local.replace(tzinfo=None) - dt.datetime(1899, 12, 30)).total_seconds() / 86400
+    row("Excel serial", tz, f"{serial:.10f}")
+row("Python repr UTC", "UTC", repr(at))
+ticks = (at - dt.datetime(1970, 1, 1, tzinfo=dt.timezone.utc)) // dt.timedelta(microseconds=1) * 10
+row("Windows FILETIME", "UTC", str(ticks + 116444736000000000))
+row(".NET ticks", "UTC", str(ticks + 621355968000000000))
+row("Chrome/WebKit time", "UTC", str(ticks // 10 + 11644473600000000))
+row("Apple Cocoa seconds", "UTC", f"{at.timestamp() - 978307200:.2f}")
+row("Julian day", "UTC", f"{at.timestamp() / 86400 + 2440587.5:.8f}")
+row("Discord snowflake", "UTC", str((ms - 1420070400000) << 22 | 0x2a0001))
+row("Twitter snowflake", "UTC", str((ms - 1288834974657) << 22 | 0x3ff2a))
+ksuid = ((int(at.timestamp()) - 1400000000) << 128) | 0x0a1b2c3d4e5f60718293a4b5c6d7e8f9
+alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+text = ""
+while ksuid:
+    ksuid, r = divmod(ksuid, 62)
+    text = alphabet[r] + text
+row("KSUID", "UTC", text.rjust(27, "0"))
+EOF2
   fi
 
   # Node's Intl, the web view's own: every style in English and in the languages.

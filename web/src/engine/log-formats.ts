@@ -17,6 +17,8 @@ import { readUnpadded } from './dates/unpadded.ts';
 import { readDottedYearless } from './dates/dotted-yearless.ts';
 import { readShortYear } from './dates/short-year.ts';
 import { readKlog } from './dates/klog.ts';
+import { readIsoOrdinal, readIsoWeek } from './dates/iso-week.ts';
+import { readPython } from './dates/python.ts';
 import { readFullWidth, readMinusSign, readZonePrefix } from './rewrites.ts';
 
 export const LOG_FORMATS: readonly Recogniser[] = [
@@ -30,6 +32,9 @@ export const LOG_FORMATS: readonly Recogniser[] = [
   readShortYear,
   readShortYearLast,
   readKlog,
+  readIsoOrdinal,
+  readIsoWeek,
+  readPython,
   readZonePrefix,
   readFullWidth,
   readMinusSign,
@@ -43,6 +48,8 @@ export const READERS: readonly Recogniser[] = [...FORMATS, ...LOG_FORMATS];
 // letter, and the other way round; the order of the rest is kept.
 const DIGIT_LED = new Set<Recogniser>([
   readYmd,
+  readIsoOrdinal,
+  readIsoWeek,
   readIsoBasic,
   readYearLast,
   readLongFraction,
@@ -55,7 +62,13 @@ const DIGIT_LED = new Set<Recogniser>([
   readShortYear,
   readShortYearLast,
 ]);
-const LETTER_LED = new Set<Recogniser>([readMonthFirst, readNow, readKlog, readZonePrefix]);
+const LETTER_LED = new Set<Recogniser>([
+  readMonthFirst,
+  readNow,
+  readKlog,
+  readPython,
+  readZonePrefix,
+]);
 const SIGN_OR_DIGIT_LED = new Set<Recogniser>([readNumber]);
 const MINUS_LED = new Set<Recogniser>([readMinusSign]);
 

@@ -80,6 +80,14 @@ export type CandidateId =
   | 'objectid'
   | 'uuid'
   | 'ulid'
+  | 'ksuid'
+  | 'filetime'
+  | 'dotnet'
+  | 'webkit'
+  | 'cocoa'
+  | 'excel'
+  | 'julian'
+  | 'snowflake'
   | 'now';
 
 export type CandidateZone =

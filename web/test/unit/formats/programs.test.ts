@@ -31,7 +31,7 @@ const ROWS: Row[] = readFileSync(
 
 /** The languages are read elsewhere; these rows are the English and numeric layouts. */
 const ENGLISH =
-  /^(git|date (C|en|-|basic)|date %c (C|en)|find|ls|postgres|Intl en|JavaScript|Go|Java|PHP)/;
+  /^(git|date (C|en|-|basic)|date %c (C|en)|find|ls|postgres (?!julian)|Intl en|JavaScript|Go|Java|PHP)/;
 /** Rows whose text names no zone: read on the reading zone's clock, as they should be. */
 const ZONELESS =
   /^(Go (ANSIC|StampMilli)|Intl en-.. (short|medium)|Java (LocalDateTime|MEDIUM)|date %c (C|en_AU|en_IE|en_IN)|find %T\+|git local)/;
@@ -71,9 +71,12 @@ test('read on another clock, a text that names its zone keeps it; only zoneless 
   assert.deepEqual(wrong, []);
 });
 
+/** Counts whose Unix reading is as plausible as their own: theirs is offered beside it. */
+const EXTRA_ONLY = /^(Apple Cocoa seconds|Discord snowflake|Twitter snowflake)$/;
+
 test('no row of any tool or language is read confidently wrong', () => {
   const wrong: string[] = [];
-  for (const r of ROWS) {
+  for (const r of ROWS.filter((x) => !EXTRA_ONLY.test(x.source))) {
     const c = primaryOf(parse(r.text, { zone: r.zone, dateOrder: r.order, now: NOW }));
     if (c?.confident && c.ns !== expected(c, r.zone)) wrong.push(`${r.source}: ${r.text}`);
   }
@@ -214,4 +217,63 @@ test('month, weekday and day-period names of other languages, with their joining
   }
   // English text keeps its words: "de" or "a" joins nothing here
   assert.equal(read('a 2024 de 10:00', 'UTC'), undefined);
+});
+
+test('the other epochs and identifiers: each a reading of its own, primary where its shape is', () => {
+  const cases: [RegExp, string, 'primary' | 'unsure' | 'extra'][] = [
+    [/^Windows FILETIME$/, 'Windows FILETIME', 'primary'],
+    [/^\.NET ticks$/, '.NET ticks', 'primary'],
+    [/^Chrome\/WebKit time$/, 'Chrome/WebKit time', 'primary'],
+    [/^Excel serial$/, 'Excel serial date', 'primary'],
+    [/^date %Y-%j/, 'ISO 8601 ordinal date', 'primary'],
+    [/^date %G-W%V-%u/, 'ISO 8601 week date', 'primary'],
+    [/^Python repr/, 'Python datetime', 'primary'],
+    [/^Julian day$/, 'Julian day', 'unsure'],
+    [/^postgres julian$/, 'Julian day from midnight', 'extra'],
+    [/^KSUID$/, 'KSUID', 'unsure'],
+    [/^Apple Cocoa seconds$/, 'Apple Cocoa seconds', 'extra'],
+    [/^Discord snowflake$/, 'Discord snowflake', 'extra'],
+    [/^Twitter snowflake$/, 'Twitter snowflake', 'extra'],
+  ];
+  for (const [source, label, role] of cases) {
+    const rows = ROWS.filter((r) => source.test(r.source));
+    assert.ok(rows.length > 0, label);
+    for (const r of rows) {
+      const res = parse(r.text, { zone: r.zone, now: NOW });
+      const c = res?.candidates.find((k) => k.label === label);
+      assert.ok(res && c, `${label}: ${r.text}`);
+      assert.equal(c.ns, expected(c, r.zone), `${label}: ${r.text}`);
+      const primary = res.candidates[res.primary];
+      if (role === 'extra') {
+        assert.notEqual(primary, c, `${label} stays beside the primary: ${r.text}`);
+      } else {
+        assert.equal(primary, c, `${label} is the primary: ${r.text}`);
+        assert.equal(c.confident, role === 'primary', `${label}: ${r.text}`);
+      }
+    }
+  }
+});
+
+test('the other epochs never take the place of a Unix reading near now', () => {
+  for (const [text, id] of [
+    ['1730793600', 's'],
+    ['999999999', 's'],
+    ['1730793600123', 'ms'],
+    ['1730793600123456', 'us'],
+    ['1730793600123456789', 'ns'],
+    ['1215484539958370344', 'ns'],
+    ['45359', 's'],
+    ['2460378', 's'],
+  ] as const) {
+    const r = read(text, 'UTC');
+    assert.equal(r?.candidates[r.primary]?.id, id, text);
+  }
+  // a unit the user chose is kept even where another epoch fits better
+  const chosen = parse('133544101302500000', { zone: 'UTC', numberUnit: 'ns', now: NOW });
+  assert.equal(chosen?.candidates[chosen.primary]?.id, 'ns');
+  // readings far from now are not offered at all
+  assert.equal(
+    read('1730793600123456', 'UTC')?.candidates.some((c) => c.id === 'webkit'),
+    false,
+  );
 });
