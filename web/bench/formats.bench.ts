@@ -39,6 +39,22 @@ const SAMPLES: [string, string][] = [
   ['readZonePrefix', 'UTC: 2024-11-05 08:00:00'],
   ['readFullWidth', '２０２４－１１－０５'],
   ['readMinusSign', '\u22121730793600'],
+  // layouts and counts added for the tools developers use
+  ['readUnixDate (git, zone after the year)', 'Thu Mar 7 14:22:10 2024 -0800'],
+  ['readUnixDate (day first)', 'Fri  8 Mar 14:22:10 GMT 2024'],
+  ['readShortYearLast', '3/8/24, 2:22 PM'],
+  [
+    'readMonthFirst (spelled-out zone)',
+    'Friday, March 8, 2024 at 2:22:10 PM Eastern Standard Time',
+  ],
+  ['other language (French)', 'ven. 08 mars 2024 14:22:10'],
+  ['other language (Russian)', '8 марта 2024 г. в 14:22:10 GMT-8'],
+  ['Korean', '2024년 03월 08일 (금) 오후 02시 22분 10초'],
+  ['readNumber (FILETIME)', '133544101302500000'],
+  ['readNumber (Excel serial)', '45359.5987297454'],
+  ['readIds (KSUID)', '0ujtsYcgvSTl8PAuAdqWYSMnLOv'],
+  ['readIsoWeek', '2025-W05-6'],
+  ['readPython', 'datetime.datetime(2024, 3, 8, 14, 22, 10, 250000)'],
 ];
 
 console.log('formats: median parse cost of one text of each format');

@@ -21,68 +21,54 @@ import { readIsoOrdinal, readIsoWeek } from './dates/iso-week.ts';
 import { readPython } from './dates/python.ts';
 import { readFullWidth, readMinusSign, readZonePrefix } from './rewrites.ts';
 
-export const LOG_FORMATS: readonly Recogniser[] = [
-  readLongFraction,
-  readEndOfDay,
-  readDb2,
-  readLogcat,
-  readSixDigit,
-  readUnpadded,
-  readDottedYearless,
-  readShortYear,
-  readShortYearLast,
-  readKlog,
-  readIsoOrdinal,
-  readIsoWeek,
-  readPython,
-  readZonePrefix,
-  readFullWidth,
-  readMinusSign,
+/** What a reader's text must begin with: a digit, a letter, a digit or a sign, the minus sign. */
+type Lead = 'digit' | 'letter' | 'number' | 'minus' | 'any';
+
+// Each log layout with what its text begins with (its pattern is anchored at the start).
+const LOG_LAYOUTS: readonly (readonly [Recogniser, Lead])[] = [
+  [readLongFraction, 'digit'],
+  [readEndOfDay, 'digit'],
+  [readDb2, 'digit'],
+  [readLogcat, 'digit'],
+  [readSixDigit, 'digit'],
+  [readUnpadded, 'digit'],
+  [readDottedYearless, 'digit'],
+  [readShortYear, 'digit'],
+  [readShortYearLast, 'digit'],
+  [readKlog, 'letter'],
+  [readIsoOrdinal, 'digit'],
+  [readIsoWeek, 'digit'],
+  [readPython, 'letter'],
+  [readZonePrefix, 'letter'],
+  [readFullWidth, 'any'],
+  [readMinusSign, 'minus'],
 ];
+
+export const LOG_FORMATS: readonly Recogniser[] = LOG_LAYOUTS.map(([r]) => r);
 
 /** Every whole-text reader, in the order the driver tries them. */
 export const READERS: readonly Recogniser[] = [...FORMATS, ...LOG_FORMATS];
 
-// Which readers can take a text, by its first character. Each reader's pattern is anchored at
-// the start, so one that needs a digit there is not asked about a text that begins with a
-// letter, and the other way round; the order of the rest is kept.
-const DIGIT_LED = new Set<Recogniser>([
-  readYmd,
-  readIsoOrdinal,
-  readIsoWeek,
-  readIsoBasic,
-  readYearLast,
-  readLongFraction,
-  readEndOfDay,
-  readDb2,
-  readLogcat,
-  readSixDigit,
-  readUnpadded,
-  readDottedYearless,
-  readShortYear,
-  readShortYearLast,
+// Which readers can take a text, by its first character, so that a text that begins with a
+// letter is not asked of a reader that needs a digit there, and the other way round; the order
+// of the rest is kept. The ordinary readers not named here can begin either way.
+const LEADS = new Map<Recogniser, Lead>([
+  [readNumber, 'number'],
+  [readYmd, 'digit'],
+  [readIsoBasic, 'digit'],
+  [readMonthFirst, 'letter'],
+  [readYearLast, 'digit'],
+  [readNow, 'letter'],
+  ...LOG_LAYOUTS,
 ]);
-const LETTER_LED = new Set<Recogniser>([
-  readMonthFirst,
-  readNow,
-  readKlog,
-  readPython,
-  readZonePrefix,
-]);
-const SIGN_OR_DIGIT_LED = new Set<Recogniser>([readNumber]);
-const MINUS_LED = new Set<Recogniser>([readMinusSign]);
-
-const AFTER_DIGIT = READERS.filter((r) => !LETTER_LED.has(r) && !MINUS_LED.has(r));
-const AFTER_LETTER = READERS.filter(
-  (r) => !DIGIT_LED.has(r) && !SIGN_OR_DIGIT_LED.has(r) && !MINUS_LED.has(r),
-);
+const lead = (r: Recogniser): Lead => LEADS.get(r) ?? 'any';
+const AFTER_DIGIT = READERS.filter((r) => ['digit', 'number', 'any'].includes(lead(r)));
+const AFTER_LETTER = READERS.filter((r) => ['letter', 'any'].includes(lead(r)));
 
 /** The readers that can take a text beginning with the given character, in their order. */
 export function readersFor(first: number): readonly Recogniser[] {
   if (first >= 0x30 && first <= 0x39) return AFTER_DIGIT;
-  if (((first | 0x20) >= 0x61 && (first | 0x20) <= 0x7a) || first > 0x7f) {
-    // Letters beyond ASCII: Chinese 现在, and the full-width forms, which lead with no digit.
-    return first > 0x7f ? READERS : AFTER_LETTER;
-  }
+  // Letters beyond ASCII (Chinese 现在, the full-width forms) may lead anything.
+  if (first < 0x80 && (first | 0x20) >= 0x61 && (first | 0x20) <= 0x7a) return AFTER_LETTER;
   return READERS;
 }

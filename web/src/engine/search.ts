@@ -3,6 +3,7 @@
 // it reads.
 import type { Fragment, ResolvedOptions } from './types.ts';
 import { MON, WD } from './dates/fragments.ts';
+import { MONTHS, WEEKDAYS } from './dates/fields.ts';
 import { parseZoneTail } from './zone-tail.ts';
 import { FIND_PLUS } from './dates/ymd.ts';
 
@@ -95,11 +96,9 @@ function key3(text: string, p: number): number {
   return k;
 }
 
-const WEEKDAYS = ['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun'];
-const MONTH3 = ['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'];
-const MONTH_KEYS = new Set(MONTH3.map((w) => key3(w, 0)));
+const MONTH_KEYS = new Set(MONTHS.map((w) => key3(w, 0)));
 
-const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTH3, 'utc', 'gmt'].map((w) => key3(w, 0)));
+const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTHS, 'utc', 'gmt'].map((w) => key3(w, 0)));
 
 /**
  * Farthest a match may begin before its first digit: a zone prefix, a weekday and a month

@@ -27,6 +27,9 @@ export const MONTHS = [
   'dec',
 ] as const;
 
+/** The weekdays' three-letter names in lower case, Sunday first (as Date counts them). */
+export const WEEKDAYS = ['sun', 'mon', 'tue', 'wed', 'thu', 'fri', 'sat'] as const;
+
 /** 1 to 12 for a month name (only its first three letters count), 0 for anything else. */
 export function monthNum(name: string): number {
   return (MONTHS as readonly string[]).indexOf(name.slice(0, 3).toLowerCase()) + 1;

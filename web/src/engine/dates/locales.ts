@@ -4,22 +4,11 @@
 // readers take the text. The names come from Intl, asked once at the first text that needs
 // them; glibc's shorter abbreviations ("Mär", "мар", "pią") are prefixes of Intl's names.
 
+import { MONTHS, WEEKDAYS } from './fields.ts';
+
 const LANGUAGES = ['fr', 'de', 'es', 'pt', 'it', 'nl', 'pl', 'ru', 'ja', 'ko', 'zh'];
-const MONTHS_EN = [
-  'jan',
-  'feb',
-  'mar',
-  'apr',
-  'may',
-  'jun',
-  'jul',
-  'aug',
-  'sep',
-  'oct',
-  'nov',
-  'dec',
-];
-const WEEKDAYS_EN = ['sun', 'mon', 'tue', 'wed', 'thu', 'fri', 'sat'];
+const MONTHS_EN: readonly string[] = MONTHS;
+const WEEKDAYS_EN: readonly string[] = WEEKDAYS;
 
 /**
  * Words that join the parts of a date in these languages and mean nothing to the reading

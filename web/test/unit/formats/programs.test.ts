@@ -46,15 +46,23 @@ function expected(c: Candidate, zone: string): bigint {
   return BigInt(Math.floor(AT / unit) * unit) * 1_000_000n;
 }
 
+/** The primary reading of a row, read on its own clock or on the one given. */
+function readRow(r: Row, zone = r.zone): Candidate | undefined {
+  return primaryOf(parse(r.text, { zone, dateOrder: r.order, now: NOW }));
+}
+
+/** True when the reading is sure and gives the instant the row printed. */
+function right(c: Candidate | undefined, r: Row): boolean {
+  return c !== undefined && c.confident && c.ns === expected(c, r.zone);
+}
+
 test('every English and numeric layout of the tools reads the instant, confidently', () => {
   const rows = ROWS.filter((r) => ENGLISH.test(r.source));
   assert.ok(rows.length > 300, 'fixture rows');
   const wrong: string[] = [];
   for (const r of rows) {
-    const c = primaryOf(parse(r.text, { zone: r.zone, dateOrder: r.order, now: NOW }));
-    if (!c || !c.confident || c.ns !== expected(c, r.zone)) {
-      wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)} ${c?.confident}`);
-    }
+    const c = readRow(r);
+    if (!right(c, r)) wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)} ${c?.confident}`);
   }
   assert.deepEqual(wrong, []);
 });
@@ -62,7 +70,7 @@ test('every English and numeric layout of the tools reads the instant, confident
 test('read on another clock, a text that names its zone keeps it; only zoneless ones move', () => {
   const wrong: string[] = [];
   for (const r of ROWS.filter((x) => ENGLISH.test(x.source))) {
-    const c = primaryOf(parse(r.text, { zone: 'Pacific/Chatham', dateOrder: r.order, now: NOW }));
+    const c = readRow(r, 'Pacific/Chatham');
     const named = c?.zone !== undefined && c.zone.kind !== 'assumed';
     if (ZONELESS.test(r.source) ? named : !c || c.ns !== expected(c, r.zone)) {
       wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)} ${JSON.stringify(c?.zone)}`);
@@ -77,8 +85,8 @@ const EXTRA_ONLY = /^(Apple Cocoa seconds|Discord snowflake|Twitter snowflake)$/
 test('no row of any tool or language is read confidently wrong', () => {
   const wrong: string[] = [];
   for (const r of ROWS.filter((x) => !EXTRA_ONLY.test(x.source))) {
-    const c = primaryOf(parse(r.text, { zone: r.zone, dateOrder: r.order, now: NOW }));
-    if (c?.confident && c.ns !== expected(c, r.zone)) wrong.push(`${r.source}: ${r.text}`);
+    const c = readRow(r);
+    if (c?.confident && !right(c, r)) wrong.push(`${r.source}: ${r.text}`);
   }
   assert.deepEqual(wrong, []);
 });
@@ -186,15 +194,14 @@ test('dates in eleven languages as date, %c and Intl print them read the instant
   assert.ok(rows.length > 250, 'fixture rows');
   const wrong: string[] = [];
   for (const r of rows) {
-    const c = primaryOf(parse(r.text, { zone: r.zone, dateOrder: r.order, now: NOW }));
-    const right = c !== undefined && c.confident && c.ns === expected(c, r.zone);
+    const c = readRow(r);
     const unread = UNREAD.test(r.source) || / MEZ$/.test(r.text);
-    if (right === unread) wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)}`);
+    if (right(c, r) === unread) wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)}`);
   }
   assert.deepEqual(wrong, []);
   // read on another clock, the ones that name their zone keep it
   for (const r of rows.filter((x) => !LANGUAGE_ZONELESS.test(x.source))) {
-    const c = primaryOf(parse(r.text, { zone: 'Pacific/Chatham', dateOrder: r.order, now: NOW }));
+    const c = readRow(r, 'Pacific/Chatham');
     if (c?.confident) assert.equal(c.ns, expected(c, r.zone), `${r.source}: ${r.text}`);
   }
 });
