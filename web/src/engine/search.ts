@@ -155,11 +155,12 @@ function mayStart(text: string, d: number, end: number): boolean {
   if (len >= 8) return true;
   const c = text.charCodeAt(end);
   if (c === 0x20) return blankThenDate(text, end, len);
-  // - / . : , _ + 年, and t s n r (a T, or an ordinal ending)
+  // - / . 年 between the parts of a date, and t s n r (a T, or an ordinal ending); a number
+  // before a colon is a time, which no layout begins with
   return AFTER_FIRST_NUMBER.has(c < 0x80 && isLetter(c) ? c | 0x20 : c);
 }
 
-const AFTER_FIRST_NUMBER = new Set([...'-/.:,_+\u5e74tsnr'].map((ch) => ch.charCodeAt(0)));
+const AFTER_FIRST_NUMBER = new Set([...'-/.\u5e74tsnr'].map((ch) => ch.charCodeAt(0)));
 
 /** After a number and a blank: a month name, 年, or a six-digit date's time. */
 function blankThenDate(text: string, end: number, len: number): boolean {
