@@ -112,25 +112,33 @@ const OFFSET_SPAN_MS = 900_000;
 const OFFSET_MEMO_MAX = 4096;
 const offsetMemo = new Map<string, Map<number, number>>();
 
-function offsetAt(ms: number, zone: string): number {
-  return offsetOf(wallTime(ms, zone), ms);
-}
-
 /** Seconds east of UTC in force in the zone at ms, seconds kept. */
 export function offsetSeconds(ms: number, zone: string): number {
   if (isUtc(zone)) return 0;
-  // Placing a wall time asks three offsets, and a log asks about the same hours again and
-  // again; each question costs a trip through the facility. No zone changes its offset twice
-  // within a quarter of an hour, so an offset found at both ends of such a stretch holds
-  // throughout it.
+  return offsetOf(wallTime(ms, zone), ms);
+}
+
+/**
+ * offsetSeconds, remembered for the stretch of time around ms. Placing a wall time asks three
+ * offsets, and the dates of a log ask about the same hours again and again; each question
+ * costs a trip through the facility. No zone changes its offset twice within a quarter of an
+ * hour, so an offset found at both ends of such a stretch holds throughout it. Only placing
+ * asks this way: one look at an instant is cheaper without the two checks.
+ */
+function placingOffset(ms: number, zone: string): number {
+  if (isUtc(zone)) return 0;
   const span = Math.floor(ms / OFFSET_SPAN_MS);
   let memo = offsetMemo.get(zone);
   const known = memo?.get(span);
   if (known !== undefined) return known;
-  const exact = offsetAt(ms, zone);
+  const exact = offsetSeconds(ms, zone);
   const start = span * OFFSET_SPAN_MS;
   const end = start + OFFSET_SPAN_MS - 1;
-  if (!Number.isFinite(exact) || offsetAt(start, zone) !== exact || offsetAt(end, zone) !== exact) {
+  if (
+    !Number.isFinite(exact) ||
+    offsetSeconds(start, zone) !== exact ||
+    offsetSeconds(end, zone) !== exact
+  ) {
     return exact;
   }
   if (!memo || memo.size >= OFFSET_MEMO_MAX) {
@@ -149,12 +157,12 @@ export function offsetSeconds(ms: number, zone: string): number {
 export function wallToEpochMs(f: WallFields, zone: string): WallResult {
   const local = utcMs(f.year, f.month, f.day, f.hour, f.minute, f.second, f.ms ?? 0);
   if (isUtc(zone)) return { ms: local };
-  const before = offsetSeconds(local - MS_PER_DAY, zone);
-  const after = offsetSeconds(local + MS_PER_DAY, zone);
+  const before = placingOffset(local - MS_PER_DAY, zone);
+  const after = placingOffset(local + MS_PER_DAY, zone);
   const valid: number[] = [];
   for (const o of before === after ? [before] : [before, after]) {
     const t = local - o * 1000;
-    if (offsetSeconds(t, zone) * 1000 === local - t) valid.push(t);
+    if (placingOffset(t, zone) * 1000 === local - t) valid.push(t);
   }
   if (valid.length === 1) return { ms: valid[0]! };
   if (valid.length === 2) return { ms: Math.min(valid[0]!, valid[1]!), mark: 'overlap' };
