@@ -120,10 +120,11 @@ function leadFill(code: number): boolean {
  * the digits) and a sign right before the digits. The lead-in holds only letters, blanks,
  * dots, commas and colons, so the walk back stops at anything else, and at `floor`.
  */
-function leadStarts(text: string, d: number, floor: number, out: number[]): number[] {
-  out.length = 0;
+function leadStarts(text: string, d: number, floor: number): readonly number[] {
+  // most digit runs have no lead-in at all: no list is made for them
+  let out: number[] | undefined;
   const sign = text.charCodeAt(d - 1);
-  if (d - 1 >= floor && (sign === 0x2b || sign === 0x2d || sign === 0x2212)) out.push(d - 1);
+  if (d - 1 >= floor && (sign === 0x2b || sign === 0x2d || sign === 0x2212)) out = [d - 1];
   const limit = Math.max(floor, d - LEAD_MAX);
   let q = d;
   while (q > limit) {
@@ -133,7 +134,7 @@ function leadStarts(text: string, d: number, floor: number, out: number[]): numb
       while (w > 0 && isLetter(text.charCodeAt(w - 1))) w--;
       if (w < limit) break;
       const single = q - w === 1 && q === d && 'iwef'.includes(String.fromCharCode(c | 0x20));
-      if (single || LEAD_WORDS.has(key3(text, w))) out.unshift(w);
+      if (single || LEAD_WORDS.has(key3(text, w))) (out ??= []).unshift(w);
       q = w;
     } else if (leadFill(c)) {
       q--;
@@ -141,8 +142,10 @@ function leadStarts(text: string, d: number, floor: number, out: number[]): numb
       break;
     }
   }
-  return out;
+  return out ?? NONE;
 }
+
+const NONE: readonly number[] = Object.freeze([]);
 
 /**
  * True when a timestamp may begin at the digit run [d, end): only long runs stand alone; a
@@ -186,7 +189,6 @@ export function searchMatches(text: string): RegExpExecArray[] {
     from = p + m[0].length;
     return true;
   };
-  const starts: number[] = [];
   DIGIT_RUN.lastIndex = 0;
   for (let run = DIGIT_RUN.exec(text); run; run = DIGIT_RUN.exec(text)) {
     const d = run.index;
@@ -202,8 +204,7 @@ export function searchMatches(text: string): RegExpExecArray[] {
       before === 0x2212 ||
       leadFill(before);
     const matched =
-      (lead && leadStarts(text, d, from, starts).some(attempt)) ||
-      (mayStart(text, d, end) && attempt(d));
+      (lead && leadStarts(text, d, from).some(attempt)) || (mayStart(text, d, end) && attempt(d));
     if (matched) DIGIT_RUN.lastIndex = Math.max(DIGIT_RUN.lastIndex, from);
   }
   return out;
