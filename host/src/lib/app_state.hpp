@@ -32,8 +32,11 @@ class AppState {
     // since then wins. The new generation, or nothing when the value was left alone.
     std::optional<std::uint64_t> replace_settings_if(std::uint64_t seen_generation, Json value);
 
+    // True while the card window shows anything, the pill or the whole card.
     bool card_shown() const;
-    void set_card_shown(bool shown);
+    // True while it shows the whole card.
+    bool card_open() const;
+    void set_card_shown(bool shown, bool pill = false);
 
   private:
     mutable std::mutex m_settings_mutex;
@@ -42,6 +45,7 @@ class AppState {
 
     mutable std::mutex m_card_shown_mutex;
     bool m_card_shown = false;
+    bool m_card_pill = false;
 };
 
 enum class PopupPage { Main, Settings };

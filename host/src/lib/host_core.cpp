@@ -1,5 +1,6 @@
 #include "lib/host_core.hpp"
 
+#include "lib/card_window.hpp"
 #include "lib/files.hpp"
 #include "lib/log_file.hpp"
 #include "lib/popup_window.hpp"
@@ -69,6 +70,14 @@ std::optional<std::uint64_t> HostCore::apply_synced_settings(const Json& merged,
         generation = current.generation;
     }
     return stored;
+}
+
+void HostCore::global_shortcut(const std::function<void()>& capture) {
+    if (m_state.card_open()) {
+        card_keyboard(m_platform.shell);
+        return;
+    }
+    if (capture) capture();
 }
 
 void HostCore::open_popup(std::string_view view, const std::optional<Rect>& tray) {
