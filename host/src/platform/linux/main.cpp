@@ -7,7 +7,9 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "lib/clock.hpp"
 #include "lib/host_core.hpp"
@@ -21,6 +23,7 @@
 #include "platform/linux/gtk_windows.hpp"
 #include "platform/linux/posix_files.hpp"
 #include "platform/linux/posix_single_instance.hpp"
+#include "platform/linux/wl_watcher.hpp"
 #include "platform/linux/x11_shortcut.hpp"
 #include "platform/linux/x11_watcher.hpp"
 #include "watcher/selection_watcher.hpp"
@@ -70,7 +73,17 @@ int materialise_configuration(Configuration& configuration) {
     std::abort();
 }
 
+// `marlowen --card`: the card for the current selection, from the running instance. Desktops
+// whose shortcuts no X11 client can grab bind their own key to it.
+bool asks_for_card(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--card") return true;
+    }
+    return false;
+}
+
 int run(int argc, char** argv) {
+    const bool card_asked = asks_for_card(argc, argv);
     // The watcher talks to the X server from threads of its own.
     XInitThreads();
     // Under a Wayland session the program runs through XWayland: global input, the selections
@@ -84,7 +97,9 @@ int run(int argc, char** argv) {
     GdkDisplay* display = gdk_display_get_default();
 
     // A second launch hands over before it creates any window.
-    auto instance = SingleInstance::claim(gdk_display_get_name(display));
+    auto instance = SingleInstance::claim(
+        gdk_display_get_name(display),
+        card_asked ? SingleInstance::kCardRequest : SingleInstance::kOpenRequest);
     if (!instance) return 0;
 
     // One icon set per version, so that a new version never shows an older drawing.
@@ -110,13 +125,25 @@ int run(int argc, char** argv) {
     core.write_start_line();
 
     // Gestures in other programs and the shortcut's forced captures reach the card from here.
-    std::unique_ptr<SelectionWatcher> watcher = make_x11_watcher(
-        core, X11WatcherHooks{.post_to_main = run_on_main, .card_window = card_window_xid(shell)});
+    // Under a Wayland session X11 sees neither other programs' clicks nor their selections.
+    const X11WatcherHooks hooks{.post_to_main = run_on_main, .card_window = card_window_xid(shell)};
+    std::unique_ptr<SelectionWatcher> watcher;
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+        watcher = make_wl_watcher(core, hooks, DesktopReport{});
+    }
+    if (!watcher) watcher = make_x11_watcher(core, hooks);
     desktop.set_watcher(watcher.get());
     desktop.start_watcher();
 
-    instance->listen([&core] { core.open_popup("main", std::nullopt); });
+    instance->listen([&core, &desktop](std::string_view request) {
+        if (request == SingleInstance::kCardRequest) {
+            if (SelectionWatcher* w = desktop.watcher()) w->request_forced_capture();
+        } else {
+            core.open_popup("main", std::nullopt);
+        }
+    });
     if (core.first_run()) core.finish_first_run();
+    if (card_asked) watcher->request_forced_capture();
 
     gtk_main();
 
