@@ -19,7 +19,7 @@ namespace marlowen {
 namespace {
 
 // A desktop that takes longer than this is busy; the pill does without its answer.
-constexpr int kAnswerWaitMs = 200;
+constexpr int kAnswerWaitMs = 500;
 // Sway's whole tree can be large on a busy desktop; anything past this is no tree we need.
 constexpr std::size_t kMaxAnswer = 4u << 20;
 

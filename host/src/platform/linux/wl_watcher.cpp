@@ -28,8 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the owner of a selection may take to hand its text over.
-constexpr std::chrono::milliseconds kReadWait{250};
+// How long the owner of a selection may take to hand its text over: a busy machine schedules
+// it late, and a late pill is better than none.
+constexpr std::chrono::milliseconds kReadWait{1000};
 
 SessionFacts session_facts(const WlDataControl* wayland) {
     SessionFacts facts;

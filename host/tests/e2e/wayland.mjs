@@ -1,0 +1,307 @@
+// A private Wayland desktop for the end-to-end tests: headless Sway with XWayland, run as an
+// unprivileged user when the tests run as root (Sway refuses to run as root), with a session
+// bus of its own. The program runs inside it as that user; windows are looked at from outside,
+// through Sway's tree for native ones and through XWayland for the program's own.
+
+import { spawn, execFile } from 'node:child_process';
+import { after, afterEach, before } from 'node:test';
+import { chownSync, chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { writeFileSync, existsSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { App, Desktop, PROGRAM, waitFor, withTimeout } from './harness.mjs';
+
+const run = promisify(execFile);
+
+export const WAYLAND_SCREEN = { w: 1280, h: 800 };
+
+const asRoot = process.getuid() === 0;
+// The unprivileged user the session runs as when the tests run as root.
+const USER = { uid: 65534, gid: 65534 };
+
+/** The command line that runs `cmd` as the session's user. */
+function asUser(cmd, args) {
+  if (!asRoot) return [cmd, args];
+  return [
+    'setpriv',
+    [`--reuid=${USER.uid}`, `--regid=${USER.gid}`, '--clear-groups', '--', cmd, ...args],
+  ];
+}
+
+function own(path) {
+  if (asRoot) chownSync(path, USER.uid, USER.gid);
+}
+
+function spawnAs(cmd, args, env, stdio = ['ignore', 'ignore', 'pipe']) {
+  const [c, a] = asUser(cmd, args);
+  const child = spawn(c, a, { env, stdio });
+  let stderr = '';
+  child.stderr?.on('data', (d) => {
+    if (stderr.length < 20000) stderr += d;
+  });
+  child.exited = new Promise((resolve) =>
+    child.on('exit', (code, signal) => resolve({ code, signal })),
+  );
+  child.stderrText = () => stderr;
+  return child;
+}
+
+/** Headless Sway with XWayland; X11 helpers of Desktop (xwininfo, xprop) work on XWayland. */
+export class SwayDesktop extends Desktop {
+  #children = [];
+  root = '';
+
+  async open() {
+    this.root = mkdtempSync(join(tmpdir(), 'marlowen-sway-'));
+    chmodSync(this.root, 0o755);
+    const runtime = join(this.root, 'run');
+    const home = join(this.root, 'home');
+    for (const dir of [runtime, home]) {
+      mkdirSync(dir);
+      own(dir);
+    }
+    chmodSync(runtime, 0o700);
+    // XWayland puts its socket there, and refuses a folder that is not the shared sticky one.
+    if (asRoot) {
+      mkdirSync('/tmp/.X11-unix', { recursive: true });
+      if (statSync('/tmp/.X11-unix').uid !== 0) chownSync('/tmp/.X11-unix', 0, 0);
+      chmodSync('/tmp/.X11-unix', 0o1777);
+    }
+    // The program, copied where the session's user may run it whatever the checkout's rights.
+    this.program = join(this.root, 'marlowen');
+    copyFileSync(PROGRAM, this.program);
+    chmodSync(this.program, 0o755);
+    const config = join(this.root, 'sway.config');
+    writeFileSync(
+      config,
+      [
+        'xwayland force',
+        `output HEADLESS-1 resolution ${WAYLAND_SCREEN.w}x${WAYLAND_SCREEN.h} position 0 0`,
+        'default_border normal 2',
+        // The test tells where $DISPLAY is by asking Sway to write it down.
+        `exec echo "$DISPLAY" > ${join(home, 'display')}`,
+      ].join('\n') + '\n',
+    );
+    const base = {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      TZ: 'UTC',
+      HOME: home,
+      XDG_RUNTIME_DIR: runtime,
+    };
+    const { stdout } = await run(
+      ...asUser('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1']),
+      { env: base },
+    );
+    const [address, pid] = stdout.trim().split('\n');
+    this.busPid = Number(pid);
+    const sway = spawnAs('sway', ['-c', config], {
+      ...base,
+      DBUS_SESSION_BUS_ADDRESS: address,
+      WLR_BACKENDS: 'headless',
+      WLR_RENDERER: 'pixman',
+      WLR_LIBINPUT_NO_DEVICES: '1',
+    });
+    this.#children.push(sway);
+    const socket = await waitFor(async () => {
+      const { stdout: list } = await run('ls', [runtime]);
+      const names = list.split('\n');
+      const ipc = names.find((n) => n.startsWith('sway-ipc.'));
+      const wayland = names.find((n) => /^wayland-\d+$/.test(n));
+      return ipc && wayland ? { ipc, wayland } : undefined;
+    }, 'Sway to start');
+    const display = await waitFor(async () => {
+      const file = join(home, 'display');
+      if (!existsSync(file)) return undefined;
+      const text = (await run('cat', [file])).stdout.trim();
+      return text.startsWith(':') ? text : undefined;
+    }, "XWayland's display");
+    this.env = {
+      ...base,
+      DBUS_SESSION_BUS_ADDRESS: address,
+      WAYLAND_DISPLAY: socket.wayland,
+      SWAYSOCK: join(runtime, socket.ipc),
+      DISPLAY: display,
+      XDG_CURRENT_DESKTOP: 'sway',
+      XDG_SESSION_TYPE: 'wayland',
+    };
+    this.runtime = runtime;
+    this.home = home;
+    this.sway = sway;
+  }
+
+  /** XWayland lets in its own user's clients only. */
+  async x(cmd, ...args) {
+    return this.as(cmd, ...args);
+  }
+
+  /** Runs a client in the session as its user; resolves with its standard output. */
+  async as(cmd, ...args) {
+    const { stdout } = await run(...asUser(cmd, args), { env: this.env, timeout: 15000 });
+    return stdout;
+  }
+
+  /** Starts a long-running client in the session as its user. */
+  spawn(cmd, args, env = {}) {
+    const child = spawnAs(cmd, args, { ...this.env, ...env });
+    this.#children.push(child);
+    return child;
+  }
+
+  async tree() {
+    return JSON.parse(await this.as('swaymsg', '-r', '-t', 'get_tree'));
+  }
+
+  /** Sway's windows (tiled and floating) as a flat list. */
+  async windows() {
+    const out = [];
+    const walk = (node) => {
+      if ((node.type === 'con' || node.type === 'floating_con') && node.pid) out.push(node);
+      for (const child of [...(node.nodes ?? []), ...(node.floating_nodes ?? [])]) walk(child);
+    };
+    walk(await this.tree());
+    return out;
+  }
+
+  async focused() {
+    return (await this.windows()).find((w) => w.focused);
+  }
+
+  /** A native terminal (foot) under `name` showing `lines`, focused. Resolves with its window. */
+  async foot(lines, name = 'foot') {
+    let program = 'foot';
+    if (name !== 'foot') {
+      program = join(this.root, name);
+      if (!existsSync(program)) {
+        copyFileSync('/usr/bin/foot', program);
+        chmodSync(program, 0o755);
+      }
+    }
+    const title = `${name}-${Date.now()}`;
+    const script = `printf '%s\\n' ${lines.map((l) => `'${l}'`).join(' ')}; exec sleep 600`;
+    const child = this.spawn(program, ['--title', title, '--app-id', title, 'sh', '-c', script]);
+    const window = await waitFor(
+      async () => (await this.windows()).find((w) => w.app_id === title),
+      `the terminal ${name}`,
+    );
+    await this.as('swaymsg', `[app_id="${title}"] focus`);
+    window.child = child;
+    return window;
+  }
+
+  /** Sets the PRIMARY selection from a native client, as a program selecting text does. */
+  async selectPrimary(text) {
+    // wl-copy stays behind to serve the selection until someone else takes it.
+    await this.as('wl-copy', '--primary', '--', text);
+  }
+
+  async activeWindow() {
+    return (await this.focused())?.app_id ?? '';
+  }
+
+  async screenshot(file) {
+    const shot = join(this.home, 'shot.png');
+    await this.as('grim', shot);
+    copyFileSync(shot, file);
+    return file;
+  }
+
+  async stop() {
+    for (const child of this.#children.reverse()) child.kill('SIGKILL');
+    if (this.busPid) {
+      try {
+        process.kill(this.busPid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    await withTimeout(this.sway.exited, 10000, 'Sway to end').catch(() => {});
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+/** The program in the session, as its user. */
+export class WaylandApp extends App {
+  static async launch(desktop, home, args = []) {
+    const app = new WaylandApp(desktop, home);
+    app.process = spawnAs(desktop.program, args, app.env);
+    try {
+      app.windows = await waitFor(() => app.findWindows(), 'the three windows', 20000);
+    } catch (e) {
+      app.process.kill('SIGKILL');
+      throw new Error(`${e.message}; the program said: ${app.process.stderrText()}`);
+    }
+    return app;
+  }
+
+  constructor(desktop, home) {
+    super(desktop, home);
+    // The session's runtime folder holds the compositor's sockets.
+    this.env.XDG_RUNTIME_DIR = desktop.runtime;
+  }
+
+  async findWindows() {
+    const found = {};
+    for (const id of await this.desktop.windowsOf('.')) {
+      const pid = await this.desktop.prop(id, '_NET_WM_PID');
+      if (!pid.includes(`= ${this.process.pid}`)) continue;
+      const role = /WM_WINDOW_ROLE\(STRING\) = "(\w+)"/.exec(
+        await this.desktop.prop(id, 'WM_WINDOW_ROLE'),
+      );
+      if (role) found[role[1]] = id;
+    }
+    return found.card && found.popup && found.welcome ? found : undefined;
+  }
+
+  /** `marlowen --card`, as a key bound in the desktop's settings runs it. */
+  async card() {
+    const second = spawnAs(this.desktop.program, ['--card'], this.env);
+    return withTimeout(second.exited, 15000, 'marlowen --card to end');
+  }
+}
+
+/** A home for the program that the session's user owns. */
+export function ownHome(home) {
+  const walk = (dir) => {
+    own(dir);
+    for (const name of ['config', 'data', 'cache', 'run']) {
+      if (dir === home.root && existsSync(join(dir, name))) walk(join(dir, name));
+    }
+  };
+  walk(home.root);
+  return home;
+}
+
+/** One Sway session for a file's tests; each test's program is ended after it. */
+export function useSway(makeHome) {
+  const desktop = new SwayDesktop();
+  const apps = [];
+  const homes = [];
+  before(() => desktop.open());
+  afterEach(async () => {
+    for (const app of apps.splice(0)) await app.stop();
+  });
+  after(async () => {
+    for (const app of apps.splice(0)) await app.stop();
+    await desktop.stop();
+    for (const home of homes) home.remove();
+  });
+  return {
+    desktop,
+    async launch(settings) {
+      const home = makeHome();
+      homes.push(home);
+      if (settings !== undefined) {
+        mkdirSync(home.configDir, { recursive: true });
+        writeFileSync(home.settingsFile, JSON.stringify(settings));
+        own(home.configDir);
+        own(home.settingsFile);
+      }
+      ownHome(home);
+      const app = await WaylandApp.launch(desktop, home);
+      apps.push(app);
+      return app;
+    },
+  };
+}
