@@ -7,7 +7,7 @@ add_library(marlowen_win32_services STATIC
   src/platform/windows/win32_single_instance.cpp
   src/platform/windows/win32_tray.cpp
 )
-target_link_libraries(marlowen_win32_services PUBLIC marlowen_core marlowen_win32_base shell32
+target_link_libraries(marlowen_win32_services PUBLIC marlowen_app marlowen_win32_base shell32
                       user32 gdi32 advapi32)
 target_compile_options(marlowen_win32_services PRIVATE ${MARLOWEN_WARNINGS})
 

@@ -14,7 +14,7 @@ target_compile_options(marlowen_win32_watcher PRIVATE ${MARLOWEN_WARNINGS})
 
 if(MARLOWEN_TESTS)
   # The simulated copy's order and wait, with a fake of the system, on Windows too.
-  target_sources(marlowen_watcher_tests PRIVATE tests/watcher/simulated_copy_test.cpp)
+  target_sources(marlowen_watcher_tests PRIVATE tests/watcher/windows_simulated_copy_test.cpp)
 
   # Real system calls: the borrow events, the clipboard, Ctrl+C into an edit control, the
   # foreground process, the mouse hook and the capture worker on them; UI Automation is stood in.

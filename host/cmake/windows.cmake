@@ -9,7 +9,7 @@ add_library(marlowen_win32_base STATIC
   src/platform/windows/win32_text.cpp
   src/platform/windows/win32_user.cpp
 )
-target_link_libraries(marlowen_win32_base PUBLIC marlowen_core advapi32)
+target_link_libraries(marlowen_win32_base PUBLIC marlowen_app advapi32)
 target_compile_options(marlowen_win32_base PRIVATE ${MARLOWEN_WARNINGS})
 
 option(MARLOWEN_TESTS "build the unit tests" ON)

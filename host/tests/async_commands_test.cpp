@@ -17,7 +17,7 @@ TEST_F(AsyncCommandsTest, AccountCommandsRunOffTheCallingThread) {
     std::promise<void> release;
     auto released = release.get_future().share();
     std::promise<std::thread::id> ran_on;
-    bodies.sign_in = [&, released](HostCore&, std::stop_token) -> CommandResult {
+    bodies.sign_in = [&, released](AccountHost&, std::stop_token) -> CommandResult {
         ran_on.set_value(std::this_thread::get_id());
         released.wait();
         return Json(nullptr);
@@ -39,15 +39,15 @@ TEST_F(AsyncCommandsTest, AccountCommandsRunOffTheCallingThread) {
 }
 
 TEST_F(AsyncCommandsTest, RepliesAndRejectionsPassThrough) {
-    bodies.sign_in = [](HostCore&, std::stop_token) -> CommandResult {
+    bodies.sign_in = [](AccountHost&, std::stop_token) -> CommandResult {
         return std::unexpected(std::string("Sign-in was cancelled."));
     };
-    bodies.sign_out = [](HostCore& host, std::stop_token) -> CommandResult {
-        announce_account(host.accounts(), host.shell());
+    bodies.sign_out = [](AccountHost& host, std::stop_token) -> CommandResult {
+        host.announce_account();
         return Json(nullptr);
     };
     int synchronised = 0;
-    bodies.synchronise = [&](HostCore&, std::stop_token) { ++synchronised; };
+    bodies.synchronise = [&](AccountHost&, std::stop_token) { ++synchronised; };
     start();
 
     const auto signed_in = call_and_wait("sign_in");
@@ -69,7 +69,7 @@ TEST_F(AsyncCommandsTest, WithoutBodiesSignInAndSignOutRejectAndSyncDoesNothing)
 }
 
 TEST_F(AsyncCommandsTest, AnExceptionInABodyBecomesARejection) {
-    bodies.sign_in = [](HostCore&, std::stop_token) -> CommandResult {
+    bodies.sign_in = [](AccountHost&, std::stop_token) -> CommandResult {
         throw std::runtime_error("token secret-token refused");
     };
     start();
@@ -79,7 +79,7 @@ TEST_F(AsyncCommandsTest, AnExceptionInABodyBecomesARejection) {
 }
 
 TEST_F(AsyncCommandsTest, StoppingTheCoreEndsAWaitingBody) {
-    bodies.sign_in = [](HostCore& host, std::stop_token stop) -> CommandResult {
+    bodies.sign_in = [](AccountHost& host, std::stop_token stop) -> CommandResult {
         if (!host.clock().sleep_for(300s, stop)) {
             return std::unexpected(std::string("stopped"));
         }
@@ -98,7 +98,7 @@ TEST_F(AsyncCommandsTest, StoppingTheCoreEndsAWaitingBody) {
 
 TEST_F(AsyncCommandsTest, ManyCallsAtOnceEachGetTheirReply) {
     std::atomic<int> runs{0};
-    bodies.synchronise = [&](HostCore&, std::stop_token) { ++runs; };
+    bodies.synchronise = [&](AccountHost&, std::stop_token) { ++runs; };
     start();
     std::vector<std::future<CommandResult>> replies;
     std::vector<std::shared_ptr<std::promise<CommandResult>>> promises;

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/app_state.hpp"
+#include "app/app_state.hpp"
 #include "support/core_fixture.hpp"
 
 namespace marlowen {

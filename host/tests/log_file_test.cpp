@@ -1,4 +1,4 @@
-#include "lib/log_file.hpp"
+#include "app/log_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/logical_point.hpp"
+#include "base/logical_point.hpp"
 
 #include <gtest/gtest.h>
 

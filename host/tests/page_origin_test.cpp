@@ -1,4 +1,4 @@
-#include "lib/page_origin.hpp"
+#include "app/page_origin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/placement.hpp"
+#include "app/placement.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/settings_store.hpp"
+#include "app/settings_store.hpp"
 
 #include <gtest/gtest.h>
 

@@ -154,7 +154,7 @@ TEST_F(SignInTest, NoCallbackWithinFiveMinutesTimesOut) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Sign-in timed out \u2014 please try again.");
     // Polled every 100 ms until the deadline had passed.
-    EXPECT_EQ(system.monotonic->slept(), 300'100ms);
+    EXPECT_EQ(system.clock->slept(), 300'100ms);
     EXPECT_EQ(system.loopback->accepts(), 3001);
     EXPECT_FALSE(std::filesystem::exists(account_file()));
 }

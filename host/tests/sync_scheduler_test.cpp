@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "lib/clock.hpp"
+#include "base/clock.hpp"
 #include "support/call_recorder.hpp"
 #include "support/core_fixture.hpp"
 #include "support/system_files.hpp"
@@ -23,7 +23,7 @@ const auto T0 = std::chrono::system_clock::time_point(kStartTime);
 class SyncAfterChangeTest : public CoreTest {
   protected:
     SyncAfterChangeTest() {
-        bodies.synchronise = [this](HostCore& host, std::stop_token) {
+        bodies.synchronise = [this](AccountHost& host, std::stop_token) {
             syncs.record(host.clock().now());
         };
     }

@@ -1,4 +1,4 @@
-#include "lib/task_queue.hpp"
+#include "base/task_queue.hpp"
 
 #include <gtest/gtest.h>
 

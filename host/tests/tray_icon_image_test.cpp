@@ -1,4 +1,4 @@
-#include "lib/tray_icon_image.hpp"
+#include "app/tray_icon_image.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "lib/tray_menu.hpp"
+#include "app/tray_menu.hpp"
 
 #include <gtest/gtest.h>
 
-#include "lib/placement.hpp"
+#include "app/placement.hpp"
 #include "support/core_fixture.hpp"
 
 namespace marlowen::testing {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/web_message.hpp"
+#include "app/web_message.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marlowen {

@@ -1,4 +1,4 @@
-#include "lib/web_message.hpp"
+#include "app/web_message.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "lib/files.hpp"
-#include "lib/shell.hpp"
+#include "base/files.hpp"
+#include "base/shell.hpp"
 
 namespace marlowen {
 

@@ -4,7 +4,7 @@
 #include "account/account_store.hpp"
 #include "account/services.hpp"
 #include "account/sign_in_protocol.hpp"
-#include "lib/clock.hpp"
+#include "base/clock.hpp"
 
 namespace marlowen {
 namespace {
@@ -16,16 +16,16 @@ std::unexpected<std::string> failure(std::string_view text) {
 // Serves the listener until the browser comes back with the attempt's app_state: the code, or
 // the failure text. Every other request is answered 404 and the wait goes on.
 std::expected<std::string, std::string> wait_for_code(CallbackListener& listener,
-                                                      std::string_view app_state,
-                                                      Monotonic& monotonic, std::stop_token stop) {
-    const auto deadline = monotonic.now() + kSignInWait;
+                                                      std::string_view app_state, Clock& clock,
+                                                      std::stop_token stop) {
+    const auto deadline = clock.steady_now() + kSignInWait;
     while (true) {
         // The program is ending; nobody waits for this reply any more.
         if (stop.stop_requested()) return failure(kSignInCancelled);
-        if (monotonic.now() > deadline) return failure(kSignInTimedOut);
+        if (clock.steady_now() > deadline) return failure(kSignInTimedOut);
         auto connection = listener.accept(kCallbackReadTimeout);
         if (!connection) {
-            monotonic.sleep_for(kCallbackPoll, stop);
+            clock.sleep_for(kCallbackPoll, stop);
             continue;
         }
         const auto target = request_target(read_request_line(*connection));
@@ -41,16 +41,7 @@ std::expected<std::string, std::string> wait_for_code(CallbackListener& listener
 
 }  // namespace
 
-std::chrono::steady_clock::time_point SteadyMonotonic::now() {
-    return std::chrono::steady_clock::now();
-}
-
-bool SteadyMonotonic::sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
-    // The system clock's sleep waits on the steady clock already.
-    return SystemClock{}.sleep_for(duration, stop);
-}
-
-CommandResult sign_in(HostCore& core, const SignInFacilities& facilities, std::stop_token stop) {
+CommandResult sign_in(AccountHost& host, const SignInFacilities& facilities, std::stop_token stop) {
     const auto secrets = make_sign_in_secrets(facilities.random, facilities.sha256);
     if (!secrets) return failure(kSignInFailed);
 
@@ -64,18 +55,18 @@ CommandResult sign_in(HostCore& core, const SignInFacilities& facilities, std::s
         return std::unexpected(ready.error());
     }
 
-    const auto code = wait_for_code(**listener, secrets->app_state, facilities.monotonic, stop);
+    const auto code = wait_for_code(**listener, secrets->app_state, facilities.clock, stop);
     if (!code) return std::unexpected(code.error());
 
     auto user = facilities.service.exchange_code(*code, secrets->verifier, stop);
     if (!user) return std::unexpected(user.error());
     {
-        auto guard = core.accounts().lock();
-        core.accounts().save(
+        auto guard = host.accounts().lock();
+        host.accounts().save(
             guard, Account{std::move(user->token), std::move(user->name), std::move(user->email)});
     }
-    announce_account(core.accounts(), core.shell());
-    core.synchronise(stop);
+    host.announce_account();
+    host.synchronise(stop);
     return Json(nullptr);
 }
 

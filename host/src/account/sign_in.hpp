@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "lib/host_core.hpp"
+#include "account/account_host.hpp"
 
 namespace marlowen {
 
 class AccountService;
+class Clock;
 class Loopback;
 class RandomSource;
 class Sha256;
@@ -23,22 +24,6 @@ class Sha256;
 inline constexpr std::chrono::seconds kSignInWait{300};
 inline constexpr std::chrono::milliseconds kCallbackPoll{100};
 inline constexpr std::chrono::seconds kCallbackReadTimeout{5};
-
-// The sign-in's own time: a monotonic clock, so that a change of the wall clock neither ends
-// nor prolongs the wait.
-class Monotonic {
-  public:
-    virtual ~Monotonic() = default;
-    virtual std::chrono::steady_clock::time_point now() = 0;
-    // False as soon as a stop is requested.
-    virtual bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) = 0;
-};
-
-class SteadyMonotonic final : public Monotonic {
-  public:
-    std::chrono::steady_clock::time_point now() override;
-    bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) override;
-};
 
 // Opens a URL in the default browser; the opener's error text when it cannot.
 using UrlOpener = std::function<std::expected<void, std::string>(std::string_view url)>;
@@ -48,11 +33,13 @@ struct SignInFacilities {
     RandomSource& random;
     Sha256& sha256;
     AccountService& service;
-    Monotonic& monotonic;
+    // Waits on its steady time, so that a change of the wall clock neither ends nor prolongs
+    // the wait.
+    Clock& clock;
     UrlOpener open_url;
 };
 
 // Null once signed in and synchronised, or the failure text the popup shows.
-CommandResult sign_in(HostCore& core, const SignInFacilities& facilities, std::stop_token stop);
+CommandResult sign_in(AccountHost& host, const SignInFacilities& facilities, std::stop_token stop);
 
 }  // namespace marlowen

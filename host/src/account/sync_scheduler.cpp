@@ -1,7 +1,7 @@
 #include "account/sync_scheduler.hpp"
 
 #include "account/account_store.hpp"
-#include "lib/clock.hpp"
+#include "base/clock.hpp"
 
 namespace marlowen {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stop_token>
 
-#include "lib/thread_group.hpp"
+#include "base/thread_group.hpp"
 
 namespace marlowen {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "account/account_host.hpp"
 #include "account/account_service.hpp"
 #include "account/account_store.hpp"
-#include "lib/clock.hpp"
-#include "lib/host_core.hpp"
+#include "base/clock.hpp"
 
 namespace marlowen {
 
@@ -44,13 +44,13 @@ bool same_json(const Json& a, const Json& b) {
     return a == b;
 }
 
-void synchronise(HostCore& core, AccountService& service, std::stop_token stop) {
-    AccountStore& accounts = core.accounts();
+void synchronise(AccountHost& host, AccountService& service, std::stop_token stop) {
+    AccountStore& accounts = host.accounts();
     auto guard = accounts.lock();
     auto account = accounts.load_for_update(guard);
     if (!account) return;
 
-    const auto local = core.state().settings_snapshot();
+    const auto local = host.settings_snapshot();
     const std::string local_text = to_compact_json(local.value);
     const bool dirty = is_dirty(*account, local_text);
 
@@ -59,7 +59,7 @@ void synchronise(HostCore& core, AccountService& service, std::stop_token stop) 
         if (remote.error() == FetchFailure::Unauthorised) {
             accounts.save(guard, std::nullopt);
             guard.unlock();
-            announce_account(accounts, core.shell());
+            host.announce_account();
         }
         return;
     }
@@ -75,28 +75,28 @@ void synchronise(HostCore& core, AccountService& service, std::stop_token stop) 
 
     const Json merged = merge_settings(local.value, chosen);
     account->synced_json = to_compact_json(merged);
-    account->synced_at = unix_millis(core.clock().now());
+    account->synced_at = unix_millis(host.clock().now());
     std::optional<std::uint64_t> settled = local.generation;
     if (!same_json(merged, local.value)) {
-        settled = core.apply_synced_settings(merged, local.generation);
+        settled = host.apply_synced_settings(merged, local.generation);
     }
     // A change the user made while this run was on the network has not reached the service.
     // Its own run must find it newer than this record, or the service's settings would be laid
     // over it; the change time alone may not say so, since it can predate this record.
-    if (!settled || core.state().settings_generation() != *settled) {
+    if (!settled || host.settings_generation() != *settled) {
         account->local_changed_at = std::max(account->local_changed_at, account->synced_at + 1);
     }
     accounts.save(guard, account);
 }
 
-void sign_out(HostCore& core, AccountService& service, std::stop_token stop) {
-    AccountStore& accounts = core.accounts();
+void sign_out(AccountHost& host, AccountService& service, std::stop_token stop) {
+    AccountStore& accounts = host.accounts();
     if (const auto account = accounts.load()) service.logout(account->token, stop);
     {
         auto guard = accounts.lock();
         accounts.save(guard, std::nullopt);
     }
-    announce_account(accounts, core.shell());
+    host.announce_account();
 }
 
 }  // namespace marlowen

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "account/account.hpp"
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace marlowen {
 
 class AccountService;
-class HostCore;
+class AccountHost;
 
 // Whether the local settings changed since the last run: only for an account that synchronised
 // before, whose recorded text differs from the local text, with a local change newer than the
@@ -27,10 +27,10 @@ bool same_json(const Json& a, const Json& b);
 
 // One run, holding the account lock throughout. Reports nothing: a failure leaves everything as
 // it was for the next trigger to retry, except a revoked token, which signs the user out.
-void synchronise(HostCore& core, AccountService& service, std::stop_token stop);
+void synchronise(AccountHost& host, AccountService& service, std::stop_token stop);
 
 // Tells the service, then deletes account.json and announces the signed-out state, even when
 // the service cannot be reached.
-void sign_out(HostCore& core, AccountService& service, std::stop_token stop);
+void sign_out(AccountHost& host, AccountService& service, std::stop_token stop);
 
 }  // namespace marlowen

@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-#include "lib/geometry.hpp"
+#include "base/geometry.hpp"
 #include "watcher/capture_request.hpp"
 
 namespace marlowen {

@@ -1,8 +1,7 @@
 #include "watcher/capture_worker.hpp"
 
-#include "lib/app_state.hpp"
-#include "lib/clock.hpp"
-#include "lib/shell.hpp"
+#include "base/clock.hpp"
+#include "base/shell.hpp"
 #include "watcher/anchor_rules.hpp"
 #include "watcher/selection_event.hpp"
 #include "watcher/selection_text.hpp"
@@ -17,13 +16,6 @@ void CaptureWorker::run(CaptureChannel& channel, std::stop_token stop) {
     }
 }
 
-bool CaptureWorker::browsers_allowed() const {
-    const Json settings = m_state.settings();
-    if (!settings.is_object()) return false;
-    const auto member = settings.find("inBrowsers");
-    return member != settings.end() && member->is_boolean() && member->get<bool>();
-}
-
 void CaptureWorker::handle(const CaptureRequest& request, std::stop_token stop) {
     const bool force = request.kind == CaptureKind::Forced;
     SelectionEvent event;
@@ -36,7 +28,7 @@ void CaptureWorker::handle(const CaptureRequest& request, std::stop_token stop) 
         const bool settled = request.gesture && request.gesture->settled;
         if (!settled && !m_clock.sleep_for(kSettleDelay, stop)) return;
         event.app = m_sources.foreground_app();
-        if (!browsers_allowed() && is_browser(event.app)) return;
+        if (!m_browsers_allowed() && is_browser(event.app)) return;
     }
 
     std::optional<std::string> text;

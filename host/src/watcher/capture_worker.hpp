@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <stop_token>
 
 #include "watcher/capture_channel.hpp"
@@ -8,7 +9,6 @@
 
 namespace marlowen {
 
-class AppState;
 class Clock;
 class Shell;
 
@@ -16,12 +16,19 @@ class Shell;
 // long before it reads it.
 inline constexpr std::chrono::milliseconds kSettleDelay{60};
 
+// Whether selections made in browsers count; asked afresh for each capture.
+using BrowsersAllowed = std::function<bool()>;
+
 // Turns each capture request into at most one `selection` event for the card window. Requests
 // that give no usable text end quietly.
 class CaptureWorker {
   public:
-    CaptureWorker(AppState& state, Shell& shell, Clock& clock, CaptureSources& sources)
-        : m_state(state), m_shell(shell), m_clock(clock), m_sources(sources) {}
+    CaptureWorker(BrowsersAllowed browsers_allowed, Shell& shell, Clock& clock,
+                  CaptureSources& sources)
+        : m_browsers_allowed(std::move(browsers_allowed)),
+          m_shell(shell),
+          m_clock(clock),
+          m_sources(sources) {}
 
     // Takes requests one at a time, in arrival order, until the channel closes or a stop is
     // requested.
@@ -29,9 +36,7 @@ class CaptureWorker {
     void handle(const CaptureRequest& request, std::stop_token stop);
 
   private:
-    bool browsers_allowed() const;
-
-    AppState& m_state;
+    BrowsersAllowed m_browsers_allowed;
     Shell& m_shell;
     Clock& m_clock;
     CaptureSources& m_sources;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace marlowen {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/geometry.hpp"
+#include "base/geometry.hpp"
 #include "watcher/capture_request.hpp"
 
 namespace marlowen {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lib/geometry.hpp"
-#include "lib/json.hpp"
+#include "base/geometry.hpp"
+#include "base/json.hpp"
 #include "watcher/app_identity.hpp"
 
 namespace marlowen {

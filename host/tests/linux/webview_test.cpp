@@ -15,8 +15,8 @@
 #include <memory>
 #include <thread>
 
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
 #include "platform/linux/gtk_shell.hpp"
 #include "platform/linux/gtk_windows.hpp"
 #include "platform/linux/posix_files.hpp"

@@ -59,18 +59,23 @@ std::optional<std::array<std::uint8_t, 32>> EchoSha256::digest(std::string_view 
     return digest;
 }
 
-std::chrono::steady_clock::time_point SleepyMonotonic::now() {
+std::chrono::system_clock::time_point SleepyClock::now() {
+    std::lock_guard lock(m_mutex);
+    return std::chrono::system_clock::time_point(m_slept);
+}
+
+std::chrono::steady_clock::time_point SleepyClock::steady_now() {
     std::lock_guard lock(m_mutex);
     return std::chrono::steady_clock::time_point(m_slept);
 }
 
-bool SleepyMonotonic::sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
+bool SleepyClock::sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
     std::lock_guard lock(m_mutex);
     m_slept += duration;
     return !stop.stop_requested();
 }
 
-std::chrono::milliseconds SleepyMonotonic::slept() const {
+std::chrono::milliseconds SleepyClock::slept() const {
     std::lock_guard lock(m_mutex);
     return m_slept;
 }
@@ -195,7 +200,7 @@ AccountBodies FakeAccountSystem::bodies() {
     facilities.random = random;
     facilities.sha256 = sha256;
     facilities.loopback = loopback;
-    facilities.monotonic = monotonic;
+    facilities.clock = clock;
     facilities.open_url = browser->opener();
     return make_account_bodies(std::move(facilities));
 }

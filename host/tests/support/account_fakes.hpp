@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "account/account_bodies.hpp"
 #include "account/services.hpp"
+#include "app/account_bodies.hpp"
 
 namespace marlowen::testing {
 
@@ -60,9 +60,10 @@ class EchoSha256 final : public Sha256 {
 };
 
 // Time passes only by sleeping.
-class SleepyMonotonic final : public Monotonic {
+class SleepyClock final : public Clock {
   public:
-    std::chrono::steady_clock::time_point now() override;
+    std::chrono::system_clock::time_point now() override;
+    std::chrono::steady_clock::time_point steady_now() override;
     bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) override;
     std::chrono::milliseconds slept() const;
 
@@ -124,7 +125,7 @@ struct FakeAccountSystem {
     std::shared_ptr<CountingRandom> random = std::make_shared<CountingRandom>();
     std::shared_ptr<EchoSha256> sha256 = std::make_shared<EchoSha256>();
     std::shared_ptr<FakeLoopback> loopback = std::make_shared<FakeLoopback>();
-    std::shared_ptr<SleepyMonotonic> monotonic = std::make_shared<SleepyMonotonic>();
+    std::shared_ptr<SleepyClock> clock = std::make_shared<SleepyClock>();
     std::shared_ptr<FakeBrowser> browser = std::make_shared<FakeBrowser>();
 
     AccountBodies bodies();

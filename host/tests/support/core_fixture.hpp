@@ -7,7 +7,7 @@
 #include <future>
 #include <memory>
 
-#include "lib/host_core.hpp"
+#include "app/host_core.hpp"
 #include "support/fakes.hpp"
 #include "support/system_files.hpp"
 #include "support/temp_dir.hpp"

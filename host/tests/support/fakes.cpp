@@ -247,6 +247,11 @@ std::chrono::system_clock::time_point FakeClock::now() {
     return m_now;
 }
 
+std::chrono::steady_clock::time_point FakeClock::steady_now() {
+    std::lock_guard lock(m_mutex);
+    return std::chrono::steady_clock::time_point(m_now.time_since_epoch());
+}
+
 bool FakeClock::sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
     std::unique_lock lock(m_mutex);
     const auto deadline = m_now + duration;

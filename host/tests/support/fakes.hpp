@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/clock.hpp"
-#include "lib/desktop.hpp"
-#include "lib/files.hpp"
-#include "lib/placement.hpp"
-#include "lib/shell.hpp"
+#include "app/placement.hpp"
+#include "base/clock.hpp"
+#include "base/desktop.hpp"
+#include "base/files.hpp"
+#include "base/shell.hpp"
 
 namespace marlowen::testing {
 
@@ -121,6 +121,8 @@ class FakeClock final : public Clock {
   public:
     explicit FakeClock(std::chrono::system_clock::time_point start);
     std::chrono::system_clock::time_point now() override;
+    // Moves with now(): the fake wall clock never jumps.
+    std::chrono::steady_clock::time_point steady_now() override;
     bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) override;
 
     void advance(std::chrono::milliseconds step);

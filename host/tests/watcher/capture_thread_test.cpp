@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "lib/app_state.hpp"
+#include "app/app_state.hpp"
 #include "support/fakes.hpp"
 #include "watcher/capture_worker.hpp"
 #include "watcher/fake_sources.hpp"
@@ -45,7 +45,7 @@ TEST(CaptureThread, OneAtATimeInArrivalOrderAfterTheSettleDelay) {
     FakeClock clock{std::chrono::system_clock::time_point(milliseconds(1'700'000'000'000))};
     NumberedSources sources;
     CaptureChannel channel;
-    CaptureWorker worker(state, shell, clock, sources);
+    CaptureWorker worker([&] { return state.browsers_allowed(); }, shell, clock, sources);
 
     channel.send(numbered(CaptureKind::Forced, 99));  // before the worker's start: lost
     channel.open();
@@ -82,7 +82,7 @@ TEST(CaptureThread, StopEndsAWorkerInTheMiddleOfItsDelay) {
     FakeClock clock{std::chrono::system_clock::time_point(milliseconds(0))};
     NumberedSources sources;
     CaptureChannel channel;
-    CaptureWorker worker(state, shell, clock, sources);
+    CaptureWorker worker([&] { return state.browsers_allowed(); }, shell, clock, sources);
     channel.open();
     std::jthread thread([&](std::stop_token stop) { worker.run(channel, stop); });
     channel.send(numbered(CaptureKind::Gesture, 1));

@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "lib/app_state.hpp"
-#include "lib/clock.hpp"
+#include "app/app_state.hpp"
+#include "base/clock.hpp"
 #include "support/fakes.hpp"
 #include "watcher/fake_sources.hpp"
 
@@ -16,6 +16,7 @@ namespace {
 class InstantClock final : public Clock {
   public:
     std::chrono::system_clock::time_point now() override { return {}; }
+    std::chrono::steady_clock::time_point steady_now() override { return {}; }
     bool sleep_for(std::chrono::milliseconds duration, std::stop_token) override {
         sleeps.push_back(duration);
         return true;
@@ -35,7 +36,7 @@ class CaptureWorkerTest : public ::testing::Test {
     }
 
     std::vector<Emission> handle(const CaptureRequest& request) {
-        CaptureWorker worker(state, shell, clock, sources);
+        CaptureWorker worker([&] { return state.browsers_allowed(); }, shell, clock, sources);
         worker.handle(request, {});
         return shell.emissions();
     }
@@ -99,7 +100,8 @@ TEST_F(CaptureWorkerTest, BrowserFilterFollowsInBrowsers) {
             AppState settings{c.settings};
             sources.app = AppIdentity{"chromium", "chromium"};
             sources.selection = SelectedText{"1730793600"};
-            CaptureWorker worker(settings, fresh, clock, sources);
+            CaptureWorker worker([&] { return settings.browsers_allowed(); }, fresh, clock,
+                                 sources);
             worker.handle(request, {});
             const bool forced = request.kind == CaptureKind::Forced;
             EXPECT_EQ(fresh.emissions().size(), forced || c.gesture_passes ? 1u : 0u)
@@ -132,7 +134,7 @@ TEST_F(CaptureWorkerTest, ForcedFallsBackWhenTheSelectionGivesNothing) {
         FakeShell fresh;
         sources.selection = selection;
         sources.fallback = " hello\n";
-        CaptureWorker worker(state, fresh, clock, sources);
+        CaptureWorker worker([&] { return state.browsers_allowed(); }, fresh, clock, sources);
         worker.handle(kForced, {});
         const auto out = fresh.emissions();
         ASSERT_EQ(out.size(), 1u);
@@ -158,7 +160,7 @@ TEST_F(CaptureWorkerTest, UnknownPointerAndNaNRectangles) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     FakeShell fresh;
     sources.selection = SelectedText{"1730793600", {nan, nan, nan, nan}};
-    CaptureWorker worker(state, fresh, clock, sources);
+    CaptureWorker worker([&] { return state.browsers_allowed(); }, fresh, clock, sources);
     worker.handle(kGesture, {});
     ASSERT_EQ(fresh.emissions().size(), 1u);
     EXPECT_EQ(*fresh.emissions()[0].ordered_text,

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "lib/command_args.hpp"
-#include "lib/identity.hpp"
-#include "lib/json.hpp"
-#include "lib/page_origin.hpp"
-#include "lib/web_message.hpp"
+#include "app/command_args.hpp"
+#include "app/identity.hpp"
+#include "app/page_origin.hpp"
+#include "app/web_message.hpp"
+#include "base/json.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/wv2_views.hpp"
 

@@ -23,7 +23,7 @@
 #include "platform/windows/win32_watcher.hpp"
 #include "support/core_fixture.hpp"
 #include "watcher/capture_worker.hpp"
-#include "watcher/simulated_copy.hpp"
+#include "watcher/windows_simulated_copy.hpp"
 #include "windows/uia_fakes.hpp"
 
 namespace marlowen {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "lib/clock.hpp"
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
+#include "base/clock.hpp"
 #include "platform/windows/win32_files.hpp"
 #include "platform/windows/win32_shell.hpp"
 #include "support/fakes.hpp"

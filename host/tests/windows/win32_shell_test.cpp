@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/identity.hpp"
+#include "app/identity.hpp"
 #include "platform/windows/win32_main_thread.hpp"
 #include "platform/windows/win32_windows.hpp"
 

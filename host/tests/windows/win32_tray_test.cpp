@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/tray_menu.hpp"
+#include "app/tray_menu.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "win32_message_pump.hpp"
 

@@ -21,8 +21,8 @@
 #include <mutex>
 #include <thread>
 
-#include "lib/clock.hpp"
-#include "lib/host_core.hpp"
+#include "app/host_core.hpp"
+#include "base/clock.hpp"
 #include "platform/linux/posix_files.hpp"
 #include "platform/linux/x11_settings.hpp"
 #include "support/fakes.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "account/account_bodies.hpp"
+#include "app/account_bodies.hpp"
 #include "platform/linux/curl_http.hpp"
 
 namespace marlowen {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/identity.hpp"
+#include "app/identity.hpp"
 
 namespace marlowen {
 namespace {

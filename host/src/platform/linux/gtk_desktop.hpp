@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/desktop.hpp"
+#include "base/desktop.hpp"
 #include "platform/linux/xdg_autostart.hpp"
 
 namespace marlowen {

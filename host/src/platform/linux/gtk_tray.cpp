@@ -8,9 +8,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
-#include "lib/tray_menu.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
+#include "app/tray_menu.hpp"
 
 namespace marlowen {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
 #include "platform/linux/gtk_shell.hpp"
 #include "platform/linux/wk_bridge.hpp"
 #include "platform/linux/wk_pages.hpp"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string_view>
 
-#include "lib/clock.hpp"
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
+#include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/linux/account_bodies.hpp"
 #include "platform/linux/gtk_desktop.hpp"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "lib/identity.hpp"
+#include "app/identity.hpp"
 
 namespace marlowen {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "lib/host_core.hpp"
-#include "lib/json.hpp"
-#include "lib/web_message.hpp"
+#include "app/host_core.hpp"
+#include "app/web_message.hpp"
+#include "base/json.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
 #include "platform/linux/wk_pages.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/page_origin.hpp"
+#include "app/page_origin.hpp"
 #include "pages/embedded_pages.hpp"
 
 namespace marlowen {

@@ -1,16 +1,16 @@
 #include "platform/linux/wl_data_control.hpp"
 
+#include <ext_data_control_v1.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <wlr_data_control_unstable_v1.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "ext_data_control_v1.h"
 #include "platform/linux/posix_descriptor.hpp"
-#include "wlr_data_control_unstable_v1.h"
 
 namespace marlowen {
 namespace {

@@ -14,13 +14,13 @@
 #include <mutex>
 #include <thread>
 
-#include "lib/host_core.hpp"
+#include "app/host_core.hpp"
 #include "platform/linux/wl_data_control.hpp"
 #include "platform/linux/wl_desktop_ipc.hpp"
 #include "platform/linux/x11_capture_sources.hpp"
 #include "platform/linux/x11_support.hpp"
 #include "watcher/capture_worker.hpp"
-#include "watcher/host_gesture_hooks.hpp"
+#include "app/host_gesture_hooks.hpp"
 #include "watcher/selection_settle.hpp"
 
 namespace marlowen {

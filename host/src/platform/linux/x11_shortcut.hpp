@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "lib/tray_menu.hpp"
+#include "app/tray_menu.hpp"
 
 namespace marlowen {
 

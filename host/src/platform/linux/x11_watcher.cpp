@@ -10,15 +10,15 @@
 #include <optional>
 #include <thread>
 
-#include "lib/host_core.hpp"
-#include "lib/shell.hpp"
+#include "app/host_core.hpp"
+#include "app/host_gesture_hooks.hpp"
+#include "base/shell.hpp"
 #include "platform/linux/x11_capture_sources.hpp"
 #include "platform/linux/x11_settings.hpp"
 #include "platform/linux/x11_support.hpp"
 #include "watcher/capture_channel.hpp"
 #include "watcher/capture_worker.hpp"
 #include "watcher/gesture_detector.hpp"
-#include "watcher/host_gesture_hooks.hpp"
 
 namespace marlowen {
 
@@ -47,7 +47,8 @@ class X11Watcher final : public SelectionWatcher {
 
         if (Display* display = open_trapped_display()) {
             m_sources.emplace(display);
-            m_worker.emplace(m_core.state(), m_core.shell(), m_core.clock(), *m_sources);
+            m_worker.emplace([this] { return m_core.state().browsers_allowed(); }, m_core.shell(),
+                             m_core.clock(), *m_sources);
             m_channel.open();
             m_capture_thread =
                 std::jthread([this](std::stop_token stop) { m_worker->run(m_channel, stop); });

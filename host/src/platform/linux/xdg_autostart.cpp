@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "lib/identity.hpp"
+#include "app/identity.hpp"
 
 namespace marlowen {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "lib/clock.hpp"
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
+#include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/windows/win32_account_bodies.hpp"
 #include "platform/windows/win32_autostart.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "account/account_bodies.hpp"
+#include "app/account_bodies.hpp"
 #include "platform/windows/win32_http.hpp"
 
 namespace marlowen {

@@ -5,7 +5,7 @@
 #include "platform/windows/win32_copy_system.hpp"
 #include "platform/windows/win32_foreground.hpp"
 #include "platform/windows/win32_text.hpp"
-#include "watcher/simulated_copy.hpp"
+#include "watcher/windows_simulated_copy.hpp"
 
 namespace marlowen {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "watcher/simulated_copy.hpp"
+#include "watcher/windows_simulated_copy.hpp"
 
 namespace marlowen {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "lib/desktop.hpp"
+#include "base/desktop.hpp"
 
 namespace marlowen {
 

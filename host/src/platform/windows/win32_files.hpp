@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/files.hpp"
+#include "base/files.hpp"
 
 namespace marlowen {
 

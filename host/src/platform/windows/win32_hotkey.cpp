@@ -1,6 +1,6 @@
 #include "platform/windows/win32_hotkey.hpp"
 
-#include "lib/identity.hpp"
+#include "app/identity.hpp"
 #include "platform/windows/win32_text.hpp"
 
 namespace marlowen {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "lib/tray_menu.hpp"
+#include "app/tray_menu.hpp"
 #include "platform/windows/win32_hidden_window.hpp"
 
 namespace marlowen {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "lib/identity.hpp"
+#include "app/identity.hpp"
 #include "platform/windows/win32_error.hpp"
 #include "platform/windows/win32_text.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "lib/task_queue.hpp"
+#include "base/task_queue.hpp"
 
 namespace marlowen {
 namespace {

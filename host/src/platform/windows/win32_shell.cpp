@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "lib/logical_point.hpp"
-#include "lib/web_message.hpp"
+#include "app/web_message.hpp"
+#include "base/logical_point.hpp"
 #include "platform/windows/win32_main_thread.hpp"
 
 namespace marlowen {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/shell.hpp"
+#include "base/shell.hpp"
 
 namespace marlowen {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/identity.hpp"
+#include "app/identity.hpp"
 #include "platform/windows/win32_handle.hpp"
 #include "platform/windows/win32_hidden_window.hpp"
 

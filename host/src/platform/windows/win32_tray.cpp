@@ -6,10 +6,10 @@
 #include <cwchar>
 #include <vector>
 
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
-#include "lib/tray_icon_image.hpp"
-#include "lib/tray_menu.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
+#include "app/tray_icon_image.hpp"
+#include "app/tray_menu.hpp"
 #include "platform/windows/win32_text.hpp"
 
 namespace marlowen {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/geometry.hpp"
+#include "base/geometry.hpp"
 #include "platform/windows/win32_hidden_window.hpp"
 
 namespace marlowen {

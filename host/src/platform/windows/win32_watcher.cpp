@@ -5,14 +5,14 @@
 #include <mutex>
 #include <thread>
 
-#include "lib/host_core.hpp"
-#include "lib/shell.hpp"
+#include "app/host_core.hpp"
+#include "app/host_gesture_hooks.hpp"
+#include "base/shell.hpp"
 #include "platform/windows/uia_selection_reader.hpp"
 #include "platform/windows/win32_capture_sources.hpp"
 #include "platform/windows/win32_mouse_hook.hpp"
 #include "watcher/capture_channel.hpp"
 #include "watcher/capture_worker.hpp"
-#include "watcher/host_gesture_hooks.hpp"
 
 namespace marlowen {
 
@@ -53,7 +53,8 @@ class Win32Watcher final : public SelectionWatcher {
         const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         if (auto reader = UiaSelectionReader::create()) {
             Win32CaptureSources sources(*reader);
-            CaptureWorker worker(m_core.state(), m_core.shell(), m_core.clock(), sources);
+            CaptureWorker worker([this] { return m_core.state().browsers_allowed(); },
+                                 m_core.shell(), m_core.clock(), sources);
             worker.run(m_channel, stop);
         } else {
             // Without UI Automation nothing can be captured: requests are dropped from now on.

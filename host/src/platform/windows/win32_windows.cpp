@@ -2,8 +2,8 @@
 
 #include <dwmapi.h>
 
-#include "lib/identity.hpp"
-#include "lib/logical_point.hpp"
+#include "app/identity.hpp"
+#include "base/logical_point.hpp"
 #include "platform/windows/win32_shell.hpp"
 
 namespace marlowen {

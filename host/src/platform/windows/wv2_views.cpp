@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "lib/host_core.hpp"
-#include "lib/identity.hpp"
-#include "lib/page_origin.hpp"
-#include "lib/web_message.hpp"
+#include "app/host_core.hpp"
+#include "app/identity.hpp"
+#include "app/page_origin.hpp"
+#include "app/web_message.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/windows/win32_main_thread.hpp"
 #include "platform/windows/win32_shell.hpp"

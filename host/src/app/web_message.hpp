@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/host_core.hpp"
+#include "base/json.hpp"
+
+namespace marlowen {
+
+// Pages and the host talk through text messages when the web view has no reply channel of its
+// own: a page's call is {"id": n, "cmd": name, "args": {...}}; the host answers it with
+// {"id": n, "ok": value} or {"id": n, "err": text}, and sends events as
+// {"event": name, "payload": value}.
+
+// A page's message larger than this is refused unread: no page of ours sends anything near it.
+inline constexpr std::size_t kMaxWebMessageBytes = 1u << 20;
+// The largest id a page's script can count to exactly (2^53 - 1).
+inline constexpr std::uint64_t kMaxCallId = (std::uint64_t{1} << 53) - 1;
+
+struct PageCall {
+    std::uint64_t id = 0;
+    std::string command;
+    Json args;  // always an object
+};
+
+enum class CallFault {
+    Oversized,   // larger than kMaxWebMessageBytes
+    Unreadable,  // not JSON, too deep, or not an object
+    NoId,        // no usable id: nothing to answer
+    Malformed,   // an id, but no command name or arguments that are not an object
+};
+
+struct RefusedCall {
+    CallFault fault;
+    std::optional<std::uint64_t> id;  // set when the refusal can be answered
+};
+
+std::expected<PageCall, RefusedCall> parse_page_call(std::string_view message);
+
+// The reply to call `id`.
+std::string reply_message(std::uint64_t id, const CommandResult& result);
+
+// An event for the pages; `payload_json` is the payload's JSON text, kept as it is so that a
+// payload with members in an order of its own arrives in that order.
+std::string event_message(std::string_view event, std::string_view payload_json);
+
+using Dispatch = std::function<void(std::string_view command, const Json& args, Reply reply)>;
+using SendToPage = std::function<void(std::string message)>;
+
+// Reads a page's message, dispatches the call and sends its reply through `send`, exactly once
+// for every call that carries an id (a refused call gets an error reply); a message without an
+// id is dropped. `send` is called on whichever thread the command replies on.
+void handle_page_message(std::string_view message, const Dispatch& dispatch,
+                         const SendToPage& send);
+
+// Every bridge script keeps the page's listeners the same way: this fills the one "@LISTENERS@"
+// of `script_template` with the definitions of `listen(event, handler)` (which answers a function
+// that unsubscribes) and `notify(event, value)`, which calls the event's listeners with
+// { event, payload: value() }, calling `value` only when there are any. A failing listener is
+// reported as uncaught and does not keep the others from the event.
+std::string with_bridge_listeners(std::string_view script_template);
+
+// The script each page runs before any of its own: it installs
+// `window.__MARLOWEN__ = { invoke, listen }` over the web view's message channel, matches each
+// reply to its call by id, and hands events to the listeners.
+std::string_view web_message_bridge_script();
+
+}  // namespace marlowen
