@@ -31,3 +31,8 @@ add_library(marlowen_wl_watcher STATIC
 )
 target_link_libraries(marlowen_wl_watcher PUBLIC marlowen_x11_watcher marlowen_wl_protocols)
 target_compile_options(marlowen_wl_watcher PRIVATE ${MARLOWEN_WARNINGS})
+
+# For the benchmarks: the monotonic moment the card window is mapped, seen from outside.
+add_executable(map_clock tools/map_clock.cpp)
+target_link_libraries(map_clock PRIVATE PkgConfig::X11_WATCHER)
+target_compile_options(map_clock PRIVATE ${MARLOWEN_WARNINGS})

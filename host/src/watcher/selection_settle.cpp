@@ -4,9 +4,7 @@ namespace marlowen {
 
 std::optional<SelectionSettle::Time> SelectionSettle::changed(Time now, bool has_content) {
     ++m_generation;
-    const bool first = !m_seen_first;
-    m_seen_first = true;
-    if (first || !has_content) {
+    if (!m_watching || !has_content) {
         m_deadline.reset();
         return std::nullopt;
     }

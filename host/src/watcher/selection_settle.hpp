@@ -21,6 +21,9 @@ class SelectionSettle {
     explicit SelectionSettle(std::chrono::milliseconds settle_time = kSelectionSettleTime)
         : m_settle_time(settle_time) {}
 
+    // From now on changes count; until then they are the old selection being reported.
+    void watching() { m_watching = true; }
+
     // The selection changed at `now`; `has_content` is false when it was cleared. Returns the
     // moment at which to ask settled(), if a gesture may follow.
     std::optional<Time> changed(Time now, bool has_content);
@@ -34,7 +37,7 @@ class SelectionSettle {
 
   private:
     std::chrono::milliseconds m_settle_time;
-    bool m_seen_first = false;
+    bool m_watching = false;
     std::uint64_t m_generation = 0;
     std::optional<Time> m_deadline;
 };

@@ -7,9 +7,9 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { makeHome, sleep } from './harness.mjs';
-import { useSway } from './wayland.mjs';
+import { useSession } from './wayland.mjs';
 
-const { desktop, launch } = useSway(makeHome);
+const { desktop, launch } = useSession(makeHome);
 
 const LINES = ['created 1730793600 ok', 'hello world'];
 

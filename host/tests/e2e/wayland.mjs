@@ -10,7 +10,7 @@ import { writeFileSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { App, Desktop, PROGRAM, waitFor, withTimeout } from './harness.mjs';
+import { App, Desktop, PROGRAM, sleep, waitFor, withTimeout } from './harness.mjs';
 
 const run = promisify(execFile);
 
@@ -21,7 +21,7 @@ const asRoot = process.getuid() === 0;
 const USER = { uid: 65534, gid: 65534 };
 
 /** The command line that runs `cmd` as the session's user. */
-function asUser(cmd, args) {
+export function asUser(cmd, args) {
   if (!asRoot) return [cmd, args];
   return [
     'setpriv',
@@ -273,9 +273,10 @@ export function ownHome(home) {
   return home;
 }
 
-/** One Sway session for a file's tests; each test's program is ended after it. */
-export function useSway(makeHome) {
-  const desktop = new SwayDesktop();
+/** One session (headless Sway unless told) for a file's tests; each test's program is ended
+ * after it. */
+export function useSession(makeHome, Kind = SwayDesktop) {
+  const desktop = new Kind();
   const apps = [];
   const homes = [];
   before(() => desktop.open());
@@ -304,4 +305,145 @@ export function useSway(makeHome) {
       return app;
     },
   };
+}
+
+/**
+ * Headless GNOME Shell as the session's user. It wants a system bus and, finding /run/systemd,
+ * a systemd login session; in a private mount namespace both folders are hidden behind empty
+ * ones, so it uses its own stand-alone login handling and a system bus of the test's own,
+ * and nothing of the machine's is touched. Needs root (for the namespace).
+ */
+export class GnomeDesktop extends SwayDesktop {
+  static available = asRoot;
+  #shell = null;
+
+  async open() {
+    this.root = mkdtempSync(join(tmpdir(), 'marlowen-gnome-'));
+    chmodSync(this.root, 0o755);
+    const runtime = join(this.root, 'run');
+    const home = join(this.root, 'home');
+    for (const dir of [runtime, home]) {
+      mkdirSync(dir);
+      own(dir);
+    }
+    chmodSync(runtime, 0o700);
+    mkdirSync('/tmp/.X11-unix', { recursive: true });
+    chmodSync('/tmp/.X11-unix', 0o1777);
+    this.program = join(this.root, 'marlowen');
+    copyFileSync(PROGRAM, this.program);
+    chmodSync(this.program, 0o755);
+    const busFile = join(home, 'bus');
+    const inner = [
+      'mount -t tmpfs tmpfs /run/systemd',
+      'mkdir -p /run/dbus && mount -t tmpfs tmpfs /run/dbus',
+      // In the background, not forked off: it stays in the process group that stop() ends.
+      'dbus-daemon --system --nofork --nopidfile &',
+      `exec setpriv --reuid=${USER.uid} --regid=${USER.gid} --clear-groups -- ` +
+        `dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" > ${busFile}; exec ` +
+        `gnome-shell --headless --wayland --wayland-display wayland-g --unsafe-mode ` +
+        `--virtual-monitor ${WAYLAND_SCREEN.w}x${WAYLAND_SCREEN.h}'`,
+    ].join('\n');
+    const base = {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      TZ: 'UTC',
+      HOME: home,
+      XDG_RUNTIME_DIR: runtime,
+    };
+    this.#shell = spawn('unshare', ['-m', '--propagation', 'private', 'sh', '-c', inner], {
+      env: base,
+      stdio: ['ignore', 'ignore', 'pipe'],
+      detached: true,
+    });
+    this.#shell.exited = new Promise((r) => this.#shell.on('exit', r));
+    const address = await waitFor(async () => {
+      if (!existsSync(busFile) || !existsSync(join(runtime, 'wayland-g'))) return undefined;
+      const text = (await run('cat', [busFile])).stdout.trim();
+      return text || undefined;
+    }, 'GNOME Shell to start');
+    this.env = {
+      ...base,
+      DBUS_SESSION_BUS_ADDRESS: address,
+      WAYLAND_DISPLAY: 'wayland-g',
+      XDG_CURRENT_DESKTOP: 'GNOME',
+      XDG_SESSION_TYPE: 'wayland',
+    };
+    this.runtime = runtime;
+    this.home = home;
+    // Mutter starts XWayland on demand, with an authority file in the runtime folder.
+    const display = await waitFor(async () => {
+      const answer = await this.eval("imports.gi.GLib.getenv('DISPLAY')");
+      return answer.startsWith(':') ? answer : undefined;
+    }, "XWayland's display");
+    const auth = await waitFor(async () => {
+      const { stdout } = await run('ls', ['-a', runtime]);
+      return stdout.split('\n').find((n) => n.startsWith('.mutter-Xwaylandauth'));
+    }, "XWayland's authority file");
+    this.env.DISPLAY = display;
+    this.env.XAUTHORITY = join(runtime, auth);
+    // The shell starts in its overview, which hides the windows beneath it.
+    await this.eval("imports.ui.main.overview.hide(); ''");
+  }
+
+  /** org.gnome.Shell.Eval (unsafe mode, for the test's set-up only): the JSON answer's value. */
+  async eval(script) {
+    const out = await this.as(
+      'gdbus',
+      'call',
+      '--session',
+      '-d',
+      'org.gnome.Shell',
+      '-o',
+      '/org/gnome/Shell',
+      '-m',
+      'org.gnome.Shell.Eval',
+      script,
+    );
+    const m = /^\(true, '(.*)'\)\s*$/s.exec(out);
+    if (!m) throw new Error(`Eval failed: ${out}`);
+    return m[1] === '' ? '' : JSON.parse(m[1]);
+  }
+
+  /** The shell's own PRIMARY selection: the same selection native programs set. */
+  async selectPrimary(text) {
+    await this.eval(
+      `imports.gi.St.Clipboard.get_default().set_text(imports.gi.St.ClipboardType.PRIMARY, ${JSON.stringify(text)}); ''`,
+    );
+  }
+
+  async activeWindow() {
+    return this.eval('global.display.focus_window ? global.display.focus_window.get_pid() : 0');
+  }
+
+  async screenshot(file) {
+    const shot = join(this.home, 'shot.png');
+    await this.eval(
+      `const out = imports.gi.Gio.File.new_for_path(${JSON.stringify(shot)}).replace(null, false, 0, null);
+       new imports.gi.Shell.Screenshot().screenshot(false, out, (o, r) => {
+         o.screenshot_finish(r);
+         out.close(null);
+       }); ''`,
+    );
+    await waitFor(() => existsSync(shot) && statSync(shot).size > 0, 'the screenshot');
+    await sleep(300);
+    copyFileSync(shot, file);
+    return file;
+  }
+
+  async stop() {
+    const group = (signal) => {
+      try {
+        process.kill(-this.#shell.pid, signal);
+      } catch {
+        // already gone
+      }
+    };
+    if (this.#shell) {
+      group('SIGTERM');
+      await withTimeout(this.#shell.exited, 10000, 'GNOME Shell to end').catch(() => {});
+      await new Promise((r) => setTimeout(r, 500));
+      group('SIGKILL');
+    }
+    rmSync(this.root, { recursive: true, force: true });
+  }
 }

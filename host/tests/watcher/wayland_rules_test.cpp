@@ -15,18 +15,28 @@ using namespace std::chrono_literals;
 using Time = std::chrono::steady_clock::time_point;
 const Time t0{};
 
-TEST(SelectionSettle, TheFirstSelectionSeenIsTheUsersOldOneAndNeverCounts) {
+TEST(SelectionSettle, TheSelectionReportedWhileSettingUpIsTheUsersOldOneAndNeverCounts) {
     SelectionSettle settle(120ms);
     EXPECT_FALSE(settle.changed(t0, true));
+    settle.watching();
     EXPECT_FALSE(settle.settled(t0 + 10s));
     // The next one does.
     EXPECT_EQ(settle.changed(t0 + 20s, true), t0 + 20s + 120ms);
     EXPECT_TRUE(settle.settled(t0 + 20s + 120ms));
 }
 
+TEST(SelectionSettle, WhereNothingIsReportedWhileSettingUpTheFirstChangeCounts) {
+    SelectionSettle settle(120ms);
+    settle.watching();
+    const auto due = settle.changed(t0, true);
+    ASSERT_TRUE(due);
+    EXPECT_TRUE(settle.settled(*due));
+}
+
 TEST(SelectionSettle, ADragCountsOnceWhenItStopsChanging) {
     SelectionSettle settle(120ms);
     settle.changed(t0, true);  // what was selected before the watch began
+    settle.watching();
     std::vector<std::uint64_t> gestures;
     Time now = t0 + 1s;
     // A drag: a new selection every 30 ms for half a second, asked at each deadline it was given.
@@ -51,6 +61,7 @@ TEST(SelectionSettle, ADragCountsOnceWhenItStopsChanging) {
 
 TEST(SelectionSettle, AClearedSelectionCancelsThePendingOne) {
     SelectionSettle settle(120ms);
+    settle.watching();
     settle.changed(t0, false);
     const auto due = settle.changed(t0 + 1s, true);
     ASSERT_TRUE(due);

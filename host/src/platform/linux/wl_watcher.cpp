@@ -15,12 +15,12 @@
 #include <thread>
 
 #include "app/host_core.hpp"
+#include "app/host_gesture_hooks.hpp"
 #include "platform/linux/wl_data_control.hpp"
 #include "platform/linux/wl_desktop_ipc.hpp"
 #include "platform/linux/x11_capture_sources.hpp"
 #include "platform/linux/x11_support.hpp"
 #include "watcher/capture_worker.hpp"
-#include "app/host_gesture_hooks.hpp"
 #include "watcher/selection_settle.hpp"
 
 namespace marlowen {
@@ -218,10 +218,14 @@ class WlWatcher final : public SelectionWatcher {
         if (!data_control) m_sources.selection = SelectionFeed::XWaylandPrimary;
         m_watch_display = open_trapped_display();
         if (m_watch_display) watch_x11(!data_control);
+        // What came in while setting up was the old selection; the watch thread is not running
+        // yet, so the rule is still this thread's alone.
+        m_settle.watching();
 
         m_channel.open();
         m_capture_sources.emplace(m_sources, open_trapped_display(), m_shared, m_wake, m_report);
-        m_worker.emplace(m_core.state(), m_core.shell(), m_core.clock(), *m_capture_sources);
+        m_worker.emplace([this] { return m_core.state().browsers_allowed(); }, m_core.shell(),
+                         m_core.clock(), *m_capture_sources);
         m_capture_thread =
             std::jthread([this](std::stop_token stop) { m_worker->run(m_channel, stop); });
         m_watch_thread = std::jthread([this](std::stop_token stop) { watch_loop(stop); });
