@@ -30,6 +30,8 @@ test(
     await desktop.selectPrimary('1730793600');
     const pill = await app.waitMapped('card', true, 5000);
     assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
+    // Mapped is not yet painted: the screenshot is to be looked at.
+    await sleep(1500);
     await desktop.screenshot(join(tmpdir(), 'marlowen-gnome-pill.png'));
     await desktop.selectPrimary('hello');
     await app.waitMapped('card', false, 5000);

@@ -356,11 +356,15 @@ export class GnomeDesktop extends SwayDesktop {
       detached: true,
     });
     this.#shell.exited = new Promise((r) => this.#shell.on('exit', r));
-    const address = await waitFor(async () => {
-      if (!existsSync(busFile) || !existsSync(join(runtime, 'wayland-g'))) return undefined;
-      const text = (await run('cat', [busFile])).stdout.trim();
-      return text || undefined;
-    }, 'GNOME Shell to start');
+    const address = await waitFor(
+      async () => {
+        if (!existsSync(busFile) || !existsSync(join(runtime, 'wayland-g'))) return undefined;
+        const text = (await run('cat', [busFile])).stdout.trim();
+        return text || undefined;
+      },
+      'GNOME Shell to start',
+      120000,
+    );
     this.env = {
       ...base,
       DBUS_SESSION_BUS_ADDRESS: address,
@@ -371,10 +375,15 @@ export class GnomeDesktop extends SwayDesktop {
     this.runtime = runtime;
     this.home = home;
     // Mutter starts XWayland on demand, with an authority file in the runtime folder.
-    const display = await waitFor(async () => {
-      const answer = await this.eval("imports.gi.GLib.getenv('DISPLAY')");
-      return answer.startsWith(':') ? answer : undefined;
-    }, "XWayland's display");
+    const display = await waitFor(
+      async () => {
+        const answer = await this.eval("imports.gi.GLib.getenv('DISPLAY')");
+        return answer.startsWith(':') ? answer : undefined;
+        // A loaded machine takes a long time to bring the whole shell up.
+      },
+      "XWayland's display",
+      120000,
+    );
     const auth = await waitFor(async () => {
       const { stdout } = await run('ls', ['-a', runtime]);
       return stdout.split('\n').find((n) => n.startsWith('.mutter-Xwaylandauth'));
