@@ -6,8 +6,7 @@
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { makeHome, sleep, PROGRAM } from './harness.mjs';
+import { makeHome, sleep, PROGRAM, lineReader } from './harness.mjs';
 import { SwayDesktop, WaylandApp, ownHome, asUser } from './wayland.mjs';
 
 const TOOL = process.env.MAP_CLOCK ?? join(dirname(PROGRAM), 'map_clock');
@@ -39,19 +38,7 @@ try {
 
   const [cmd, args] = asUser(TOOL, [app.windows.card]);
   tool = spawn(cmd, args, { env: desktop.env, stdio: ['ignore', 'pipe', 'inherit'] });
-  const lines = [];
-  let wake = () => {};
-  createInterface({ input: tool.stdout }).on('line', (line) => {
-    lines.push(line);
-    wake();
-  });
-  const next = async (ms) => {
-    const end = Date.now() + ms;
-    while (lines.length === 0 && Date.now() < end) {
-      await Promise.race([new Promise((r) => (wake = r)), sleep(end - Date.now())]);
-    }
-    return lines.shift();
-  };
+  const { next, clear } = lineReader(tool.stdout);
   if ((await next(5000)) !== 'ready') throw new Error('map_clock did not start');
 
   const times = [];
@@ -60,7 +47,7 @@ try {
     await desktop.selectPrimary('hello');
     await app.waitMapped('card', false, 5000);
     await sleep(300);
-    lines.length = 0;
+    clear();
     // Both clocks are the system's monotonic one; the moment is taken before wl-copy starts,
     // so the figure also holds that client's start.
     const start = process.hrtime.bigint();

@@ -53,25 +53,7 @@ export class SwayDesktop extends Desktop {
   root = '';
 
   async open() {
-    this.root = mkdtempSync(join(tmpdir(), 'marlowen-sway-'));
-    chmodSync(this.root, 0o755);
-    const runtime = join(this.root, 'run');
-    const home = join(this.root, 'home');
-    for (const dir of [runtime, home]) {
-      mkdirSync(dir);
-      own(dir);
-    }
-    chmodSync(runtime, 0o700);
-    // XWayland puts its socket there, and refuses a folder that is not the shared sticky one.
-    if (asRoot) {
-      mkdirSync('/tmp/.X11-unix', { recursive: true });
-      if (statSync('/tmp/.X11-unix').uid !== 0) chownSync('/tmp/.X11-unix', 0, 0);
-      chmodSync('/tmp/.X11-unix', 0o1777);
-    }
-    // The program, copied where the session's user may run it whatever the checkout's rights.
-    this.program = join(this.root, 'marlowen');
-    copyFileSync(PROGRAM, this.program);
-    chmodSync(this.program, 0o755);
+    const { runtime, home } = this.prepare('marlowen-sway-');
     const config = join(this.root, 'sway.config');
     writeFileSync(
       config,
@@ -129,6 +111,30 @@ export class SwayDesktop extends Desktop {
     this.runtime = runtime;
     this.home = home;
     this.sway = sway;
+  }
+
+  /** The session's folders, owned by its user, and the program copied where that user may run
+   * it whatever the checkout's rights. */
+  prepare(prefix) {
+    this.root = mkdtempSync(join(tmpdir(), prefix));
+    chmodSync(this.root, 0o755);
+    const runtime = join(this.root, 'run');
+    const home = join(this.root, 'home');
+    for (const dir of [runtime, home]) {
+      mkdirSync(dir);
+      own(dir);
+    }
+    chmodSync(runtime, 0o700);
+    // XWayland puts its socket there, and refuses a folder that is not the shared sticky one.
+    if (asRoot) {
+      mkdirSync('/tmp/.X11-unix', { recursive: true });
+      if (statSync('/tmp/.X11-unix').uid !== 0) chownSync('/tmp/.X11-unix', 0, 0);
+      chmodSync('/tmp/.X11-unix', 0o1777);
+    }
+    this.program = join(this.root, 'marlowen');
+    copyFileSync(PROGRAM, this.program);
+    chmodSync(this.program, 0o755);
+    return { runtime, home };
   }
 
   /** XWayland lets in its own user's clients only. */
@@ -192,8 +198,11 @@ export class SwayDesktop extends Desktop {
 
   /** Sets the PRIMARY selection from a native client, as a program selecting text does. */
   async selectPrimary(text) {
-    // wl-copy stays behind to serve the selection until someone else takes it.
-    await this.as('wl-copy', '--primary', '--', text);
+    // wl-copy leaves a child behind to serve the selection until someone else takes it; that
+    // child keeps any inherited pipe open, so only the parent's exit is waited for.
+    const child = spawnAs('wl-copy', ['--primary', '--', text], this.env, 'ignore');
+    const { code } = await withTimeout(child.exited, 15000, 'wl-copy');
+    if (code !== 0) throw new Error(`wl-copy ended with ${code}`);
   }
 
   async activeWindow() {
@@ -239,19 +248,6 @@ export class WaylandApp extends App {
     super(desktop, home);
     // The session's runtime folder holds the compositor's sockets.
     this.env.XDG_RUNTIME_DIR = desktop.runtime;
-  }
-
-  async findWindows() {
-    const found = {};
-    for (const id of await this.desktop.windowsOf('.')) {
-      const pid = await this.desktop.prop(id, '_NET_WM_PID');
-      if (!pid.includes(`= ${this.process.pid}`)) continue;
-      const role = /WM_WINDOW_ROLE\(STRING\) = "(\w+)"/.exec(
-        await this.desktop.prop(id, 'WM_WINDOW_ROLE'),
-      );
-      if (role) found[role[1]] = id;
-    }
-    return found.card && found.popup && found.welcome ? found : undefined;
   }
 
   /** `marlowen --card`, as a key bound in the desktop's settings runs it. */
@@ -318,20 +314,7 @@ export class GnomeDesktop extends SwayDesktop {
   #shell = null;
 
   async open() {
-    this.root = mkdtempSync(join(tmpdir(), 'marlowen-gnome-'));
-    chmodSync(this.root, 0o755);
-    const runtime = join(this.root, 'run');
-    const home = join(this.root, 'home');
-    for (const dir of [runtime, home]) {
-      mkdirSync(dir);
-      own(dir);
-    }
-    chmodSync(runtime, 0o700);
-    mkdirSync('/tmp/.X11-unix', { recursive: true });
-    chmodSync('/tmp/.X11-unix', 0o1777);
-    this.program = join(this.root, 'marlowen');
-    copyFileSync(PROGRAM, this.program);
-    chmodSync(this.program, 0o755);
+    const { runtime, home } = this.prepare('marlowen-gnome-');
     const busFile = join(home, 'bus');
     const inner = [
       'mount -t tmpfs tmpfs /run/systemd',

@@ -42,12 +42,6 @@ SessionFacts session_facts(const WlDataControl* wayland) {
     return facts;
 }
 
-Display* open_trapped_display() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display) x11::trap_errors_of(display);
-    return display;
-}
-
 // The state the watch thread and the capture worker share, each item under its own lock.
 struct Shared {
     // The latest selection's number, and the text read for it when it settled.
@@ -216,14 +210,15 @@ class WlWatcher final : public SelectionWatcher {
                 if (which == WlSelection::Primary) selection_changed(has_text);
             });
         if (!data_control) m_sources.selection = SelectionFeed::XWaylandPrimary;
-        m_watch_display = open_trapped_display();
+        m_watch_display = x11::open_trapped_display();
         if (m_watch_display) watch_x11(!data_control);
         // What came in while setting up was the old selection; the watch thread is not running
         // yet, so the rule is still this thread's alone.
         m_settle.watching();
 
         m_channel.open();
-        m_capture_sources.emplace(m_sources, open_trapped_display(), m_shared, m_wake, m_report);
+        m_capture_sources.emplace(m_sources, x11::open_trapped_display(), m_shared, m_wake,
+                                  m_report);
         m_worker.emplace([this] { return m_core.state().browsers_allowed(); }, m_core.shell(),
                          m_core.clock(), *m_capture_sources);
         m_capture_thread =

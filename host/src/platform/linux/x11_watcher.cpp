@@ -26,12 +26,6 @@ namespace {
 
 constexpr int kLeftButton = 1;
 
-Display* open_trapped_display() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display) x11::trap_errors_of(display);
-    return display;
-}
-
 // Both threads live from start() to stop(). The hook thread owns the hook connection, the
 // capture worker the capture connection; no connection is shared between threads.
 class X11Watcher final : public SelectionWatcher {
@@ -45,7 +39,7 @@ class X11Watcher final : public SelectionWatcher {
         m_started = true;
         x11::install_error_trap();
 
-        if (Display* display = open_trapped_display()) {
+        if (Display* display = x11::open_trapped_display()) {
             m_sources.emplace(display);
             m_worker.emplace([this] { return m_core.state().browsers_allowed(); }, m_core.shell(),
                              m_core.clock(), *m_sources);
@@ -53,7 +47,7 @@ class X11Watcher final : public SelectionWatcher {
             m_capture_thread =
                 std::jthread([this](std::stop_token stop) { m_worker->run(m_channel, stop); });
         }
-        m_hook_display = open_trapped_display();
+        m_hook_display = x11::open_trapped_display();
         if (m_hook_display) m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_wake >= 0 && select_raw_buttons()) {
             m_hook_thread = std::jthread([this](std::stop_token stop) { hook_loop(stop); });
