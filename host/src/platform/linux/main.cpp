@@ -119,8 +119,10 @@ int run(int argc, char** argv) {
     core.start_periodic_sync();
 
     X11Shortcut shortcut;
-    shortcut.grab([&desktop] {
-        if (SelectionWatcher* watcher = desktop.watcher()) watcher->request_forced_capture();
+    shortcut.grab([&core, &desktop] {
+        core.global_shortcut([&desktop] {
+            if (SelectionWatcher* watcher = desktop.watcher()) watcher->request_forced_capture();
+        });
     });
     core.write_start_line();
 

@@ -118,8 +118,10 @@ int run() {
     core.start_periodic_sync();
 
     Win32Hotkey hotkey;
-    hotkey.register_shortcut([&desktop] {
-        if (SelectionWatcher* watcher = desktop.watcher()) watcher->request_forced_capture();
+    hotkey.register_shortcut([&core, &desktop] {
+        core.global_shortcut([&desktop] {
+            if (SelectionWatcher* watcher = desktop.watcher()) watcher->request_forced_capture();
+        });
     });
     core.write_start_line();
 
