@@ -18,6 +18,12 @@ async function ready() {
   await app.waitMapped('welcome');
   // The shell opens its overview once it has started, over every window.
   await desktop.eval("imports.ui.main.overview.hide(); ''");
+  // Selections made while one of the program's own windows has the focus are the user's work
+  // with the program: the welcome window goes, as a user would close it.
+  await desktop.eval(
+    "const w = global.display.focus_window; if (w) w.delete(global.get_current_time()); ''",
+  );
+  await app.waitMapped('welcome', false);
   await sleep(2000);
   return app;
 }
