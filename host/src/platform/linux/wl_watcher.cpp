@@ -90,7 +90,10 @@ class WlCaptureSources final : public CaptureSources {
         }
         if (m_focused && m_focused->pid > 0) {
             const std::string path = executable_of(m_focused->pid);
-            return path.empty() ? AppIdentity{} : identity_from_executable(path, '/');
+            if (path.empty()) return {};
+            AppIdentity app = identity_from_executable(path, '/');
+            app.own = m_focused->pid == static_cast<long>(getpid());
+            return app;
         }
         return m_x11 ? m_x11->foreground_app() : AppIdentity{};
     }
@@ -98,8 +101,6 @@ class WlCaptureSources final : public CaptureSources {
     std::optional<SelectedText> selected_text(const CaptureRequest& request) override {
         const bool forced = request.kind == CaptureKind::Forced;
         if (!forced) {
-            // Text selected in the program's own windows never counts.
-            if (m_focused && m_focused->pid == static_cast<long>(getpid())) return std::nullopt;
             if (!request.gesture) return std::nullopt;
             std::lock_guard lock(m_shared.selection_mutex);
             // A newer selection is on its way; this one is stale.
