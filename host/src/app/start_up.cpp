@@ -40,8 +40,13 @@ int run_program(StartUpPieces pieces) {
             build_failure(std::string("the selection watcher cannot start: ") + error.what()));
     }
 
-    pieces.listen_for_second_launch([&core] { core.open_popup("main", std::nullopt); });
+    const auto show_card = [&watcher] {
+        if (watcher) watcher->request_forced_capture();
+    };
+    pieces.listen_for_second_launch(
+        SecondLaunch{[&core] { core.open_popup("main", std::nullopt); }, show_card});
     if (core.first_run()) core.finish_first_run();
+    if (pieces.card_at_start) show_card();
 
     const int status = pieces.run_event_loop();
 

@@ -27,6 +27,13 @@ inline constexpr int kConfigurationUnreadable = 101;
 // The text a failure to build a window, a view, the tray or the watcher ends the program with.
 std::string build_failure(std::string_view why);
 
+// What a second launch may ask the running program for: the popup, or the card for the current
+// selection.
+struct SecondLaunch {
+    std::function<void()> open_popup;
+    std::function<void()> show_card;
+};
+
 // What a backend hands to the start-up sequence. Every function is called on the main thread,
 // in the order the members are listed; `fatal` ends the process.
 struct StartUpPieces {
@@ -41,8 +48,10 @@ struct StartUpPieces {
     // Registers the global shortcut; `pressed` runs on the main thread at each press.
     std::function<void(std::function<void()> pressed)> register_shortcut;
     std::function<std::unique_ptr<SelectionWatcher>(HostCore&)> make_watcher;
-    // A second launch's hand-over: `open` runs on the main thread.
-    std::function<void(std::function<void()> open)> listen_for_second_launch;
+    // A second launch's hand-over; the functions run on the main thread.
+    std::function<void(SecondLaunch)> listen_for_second_launch;
+    // Started with the request for the card of the current selection.
+    bool card_at_start = false;
     // Runs until the program is asked to end; the exit status.
     std::function<int()> run_event_loop;
     std::function<void(const std::string& text)> fatal;

@@ -25,7 +25,8 @@ void CaptureWorker::handle(const CaptureRequest& request, std::stop_token stop) 
     if (force) {
         event.app = m_sources.foreground_app();
     } else {
-        if (!m_clock.sleep_for(kSettleDelay, stop)) return;
+        const bool settled = request.gesture && request.gesture->settled;
+        if (!settled && !m_clock.sleep_for(kSettleDelay, stop)) return;
         event.app = m_sources.foreground_app();
         // Text selected in the program's own windows is the user working with the program.
         if (event.app.own) return;

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { createInterface } from 'node:readline';
 
 const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -35,6 +36,25 @@ export async function waitFor(probe, what, ms = 30000) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${String(last)})`);
     await sleep(100);
   }
+}
+
+/** The lines a stream gives, one at a time: `next(ms)` resolves with the next one, or with
+ * undefined when none came within `ms`. */
+export function lineReader(stream) {
+  const lines = [];
+  let wake = () => {};
+  createInterface({ input: stream }).on('line', (line) => {
+    lines.push(line);
+    wake();
+  });
+  const next = async (ms) => {
+    const end = Date.now() + ms;
+    while (lines.length === 0 && Date.now() < end) {
+      await Promise.race([new Promise((r) => (wake = r)), sleep(end - Date.now())]);
+    }
+    return lines.shift();
+  };
+  return { next, clear: () => (lines.length = 0) };
 }
 
 /** The promise's value, or a failure naming `what` once `ms` have passed. */
@@ -256,7 +276,7 @@ export class App {
   static async launch(desktop, home) {
     const app = new App(desktop, home);
     app.process = startProcess(PROGRAM, [], app.env);
-    app.windows = await waitFor(() => app.#findWindows(), 'the three windows and the tray icon');
+    app.windows = await waitFor(() => app.findWindows(), 'the three windows and the tray icon');
     return app;
   }
 
@@ -267,7 +287,7 @@ export class App {
     this.env = { ...desktop.env, ...dirs };
   }
 
-  async #findWindows() {
+  async findWindows() {
     const ids = await this.desktop.windowsOf('.');
     const found = {};
     for (const id of ids) {

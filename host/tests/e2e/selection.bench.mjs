@@ -5,8 +5,7 @@
 import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { Desktop, App, makeHome, sleep, PROGRAM } from './harness.mjs';
+import { Desktop, App, makeHome, sleep, PROGRAM, lineReader } from './harness.mjs';
 import { cell, click, doubleClick } from './pointer.mjs';
 
 const TOOL = process.env.PILL_LATENCY ?? join(dirname(PROGRAM), 'pill_latency');
@@ -42,19 +41,7 @@ async function latencies(app) {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   children.push(tool);
-  const lines = [];
-  let wake = () => {};
-  createInterface({ input: tool.stdout }).on('line', (line) => {
-    lines.push(line);
-    wake();
-  });
-  const next = async (ms) => {
-    const end = Date.now() + ms;
-    while (lines.length === 0 && Date.now() < end) {
-      await Promise.race([new Promise((r) => (wake = r)), sleep(end - Date.now())]);
-    }
-    return lines.shift();
-  };
+  const { next } = lineReader(tool.stdout);
   if ((await next(5000)) !== 'ready') throw new Error('pill_latency did not start');
   return { next, stop: () => tool.kill() };
 }

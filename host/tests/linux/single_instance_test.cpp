@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,6 +33,22 @@ TEST(SingleInstanceTest, ALaterLaunchHandsOverAndTheNameIsFreeOnceTheHolderEnds)
     }
     // Nothing is left behind by the first holder.
     EXPECT_TRUE(SingleInstance::claim(display).has_value());
+}
+
+TEST(SingleInstanceTest, TheRunningInstanceHearsWhatEachLaunchAskedFor) {
+    const std::string display = private_display();
+    auto first = SingleInstance::claim(display);
+    ASSERT_TRUE(first.has_value());
+    std::vector<std::string> heard;
+    first->listen([&](std::string_view request) { heard.emplace_back(request); });
+    EXPECT_FALSE(SingleInstance::claim(display, SingleInstance::kCardRequest).has_value());
+    EXPECT_FALSE(SingleInstance::claim(display).has_value());
+    // The hand-overs wait in the listening socket until the main loop turns.
+    for (int turn = 0; turn < 100 && heard.size() < 2; ++turn) {
+        g_main_context_iteration(nullptr, FALSE);
+        if (heard.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"card", "open"}));
 }
 
 TEST(SingleInstanceTest, OfLaunchesAtTheSameMomentExactlyOneRuns) {

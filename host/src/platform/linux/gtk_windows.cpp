@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
+
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
 #include "app/window_table.hpp"
@@ -110,6 +112,12 @@ std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core)
         // Realised, not shown: the native window exists from now on, for the watcher and for
         // the card's focus changes.
         gtk_widget_realize(GTK_WIDGET(window));
+        // Wayland compositors manage XWayland's windows their own way: Sway centres a tooltip
+        // and gives it the focus. Unmanaged, the card stays where it is put and never takes
+        // the focus.
+        if (spec.label == kCardLabel && std::getenv("WAYLAND_DISPLAY") != nullptr) {
+            gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(window)), TRUE);
+        }
         shell.add_window(std::string(spec.label), GtkNative{window, view});
         // Lives as long as the window, which lives as long as the process.
         auto* handlers = new WindowHandlers{&shell, spec.label};

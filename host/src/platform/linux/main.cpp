@@ -7,7 +7,9 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
@@ -22,6 +24,7 @@
 #include "platform/linux/gtk_windows.hpp"
 #include "platform/linux/posix_files.hpp"
 #include "platform/linux/posix_single_instance.hpp"
+#include "platform/linux/wl_watcher.hpp"
 #include "platform/linux/x11_shortcut.hpp"
 #include "platform/linux/x11_watcher.hpp"
 #include "watcher/selection_watcher.hpp"
@@ -68,7 +71,17 @@ int materialise_configuration(Configuration& configuration) {
     return configuration.ok ? 0 : kConfigurationUnreadable;
 }
 
+// `marlowen --card`: the card for the current selection, from the running instance. Desktops
+// whose shortcuts no X11 client can grab bind their own key to it.
+bool asks_for_card(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--card") return true;
+    }
+    return false;
+}
+
 int run(int argc, char** argv) {
+    const bool card_asked = asks_for_card(argc, argv);
     // The watcher talks to the X server from threads of its own.
     XInitThreads();
     // Under a Wayland session the program runs through XWayland: global input, the selections
@@ -82,7 +95,9 @@ int run(int argc, char** argv) {
     GdkDisplay* display = gdk_display_get_default();
 
     // A second launch hands over before it creates any window.
-    auto instance = SingleInstance::claim(gdk_display_get_name(display));
+    auto instance = SingleInstance::claim(
+        gdk_display_get_name(display),
+        card_asked ? SingleInstance::kCardRequest : SingleInstance::kOpenRequest);
     if (!instance) return 0;
 
     // One icon set per version, so that a new version never shows an older drawing.
@@ -109,12 +124,28 @@ int run(int argc, char** argv) {
             [&shortcut](std::function<void()> pressed) { shortcut.grab(std::move(pressed)); },
         .make_watcher =
             [&shell](HostCore& core) {
-                return make_x11_watcher(core,
-                                        X11WatcherHooks{.post_to_main = run_on_main,
-                                                        .card_window = card_window_xid(shell)});
+                // Under a Wayland session X11 sees neither other programs' clicks nor their
+                // selections.
+                const X11WatcherHooks hooks{.post_to_main = run_on_main,
+                                            .card_window = card_window_xid(shell)};
+                std::unique_ptr<SelectionWatcher> watcher;
+                if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+                    watcher = make_wl_watcher(core, hooks, DesktopReport{});
+                }
+                if (!watcher) watcher = make_x11_watcher(core, hooks);
+                return watcher;
             },
         .listen_for_second_launch =
-            [&instance](std::function<void()> open) { instance->listen(std::move(open)); },
+            [&instance](SecondLaunch launch) {
+                instance->listen([launch = std::move(launch)](std::string_view request) {
+                    if (request == SingleInstance::kCardRequest) {
+                        launch.show_card();
+                    } else {
+                        launch.open_popup();
+                    }
+                });
+            },
+        .card_at_start = card_asked,
         .run_event_loop =
             [&shell] {
                 gtk_main();

@@ -1,6 +1,7 @@
 #include "platform/linux/posix_single_instance.hpp"
 
 #include <glib-unix.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -34,16 +35,16 @@ bool same_user(int fd) {
 
 enum class HandOver { Done, NobodyListens, Failed };
 
-HandOver hand_over(const sockaddr_un& address, socklen_t length) {
+HandOver hand_over(const sockaddr_un& address, socklen_t length, std::string_view request) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return HandOver::Failed;
     HandOver result = HandOver::Failed;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
         if (same_user(fd)) {
-            // The connection is the hand-over: the running instance acts on accepting it and may
-            // close before this line is read, so whether the line arrives does not matter.
-            const char message[] = "open\n";
-            send(fd, message, sizeof(message) - 1, MSG_NOSIGNAL);
+            // The connection is the hand-over; its one line says what for. The running instance
+            // reads the line from its buffer, whenever this end closes.
+            const std::string message = std::string(request) + "\n";
+            send(fd, message.data(), message.size(), MSG_NOSIGNAL);
             result = HandOver::Done;
         }
     } else if (errno == ECONNREFUSED) {
@@ -51,6 +52,20 @@ HandOver hand_over(const sockaddr_un& address, socklen_t length) {
     }
     close(fd);
     return result;
+}
+
+// A launch writes its line as soon as it connects; one that says nothing within a moment asked
+// for what every launch asked for before there were lines to say.
+std::string read_request(int fd) {
+    constexpr int kLineWaitMs = 100;
+    char buffer[32];
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, kLineWaitMs) <= 0) return std::string(SingleInstance::kOpenRequest);
+    const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got <= 0) return std::string(SingleInstance::kOpenRequest);
+    std::string line(buffer, static_cast<std::size_t>(got));
+    line.erase(std::min(line.find('\n'), line.size()));
+    return line;
 }
 
 }  // namespace
@@ -66,7 +81,8 @@ std::string instance_socket_name(std::string_view display_name, unsigned int uid
     return std::string(kIdentifier) + "/" + std::to_string(uid) + "/" + display;
 }
 
-std::optional<SingleInstance> SingleInstance::claim(std::string_view display_name) {
+std::optional<SingleInstance> SingleInstance::claim(std::string_view display_name,
+                                                    std::string_view request) {
     socklen_t length = 0;
     const sockaddr_un address = address_of(instance_socket_name(display_name, getuid()), length);
     // A holder that is just ending refuses connections before its name is free: try again.
@@ -80,7 +96,7 @@ std::optional<SingleInstance> SingleInstance::claim(std::string_view display_nam
         const int error = errno;
         close(fd);
         if (error != EADDRINUSE) return SingleInstance(-1);
-        switch (hand_over(address, length)) {
+        switch (hand_over(address, length, request)) {
             case HandOver::Done:
                 return std::nullopt;
             case HandOver::NobodyListens:
@@ -103,7 +119,7 @@ SingleInstance::~SingleInstance() {
     if (m_fd >= 0) close(m_fd);
 }
 
-void SingleInstance::listen(std::function<void()> on_launch) {
+void SingleInstance::listen(std::function<void(std::string_view)> on_launch) {
     if (m_fd < 0) return;
     m_on_launch = std::move(on_launch);
     g_unix_fd_add(m_fd, G_IO_IN, reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::on_ready),
@@ -116,8 +132,9 @@ int SingleInstance::on_ready(int fd, unsigned int, void* data) {
         const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) break;
         const bool ours = same_user(client);
+        const std::string request = ours ? read_request(client) : std::string();
         close(client);
-        if (ours && self->m_on_launch) self->m_on_launch();
+        if (ours && self->m_on_launch) self->m_on_launch(request);
     }
     return G_SOURCE_CONTINUE;
 }

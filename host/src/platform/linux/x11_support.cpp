@@ -52,6 +52,12 @@ void trap_errors_of(Display* display) {
     }
 }
 
+Display* open_trapped_display() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display) trap_errors_of(display);
+    return display;
+}
+
 void stop_trapping(Display* display) {
     if (TrappedDisplay* slot = find_trapped(display)) slot->display = nullptr;
 }

@@ -16,6 +16,9 @@ namespace marlowen::x11 {
 // on to whichever handler was installed before. Install once, from the main thread.
 void install_error_trap();
 void trap_errors_of(Display* display);
+// A connection of the watcher's own, its errors trapped; nothing when the display cannot be
+// opened.
+Display* open_trapped_display();
 void stop_trapping(Display* display);
 // Waits for the server to have handled every request so far; true when any of them failed
 // since the last call.

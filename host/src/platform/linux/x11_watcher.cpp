@@ -21,12 +21,6 @@ namespace {
 
 constexpr int kLeftButton = 1;
 
-Display* open_trapped_display() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display) x11::trap_errors_of(display);
-    return display;
-}
-
 // The X11 desktop's part of the watcher. The gesture thread owns the hook connection, the
 // capture thread the capture connection; no connection is shared between threads.
 class X11WatcherBackend final : public WatcherBackend {
@@ -37,13 +31,13 @@ class X11WatcherBackend final : public WatcherBackend {
     ~X11WatcherBackend() override { stop_gestures(); }
 
     std::unique_ptr<CaptureSources> open_capture_sources() override {
-        Display* display = open_trapped_display();
+        Display* display = x11::open_trapped_display();
         if (display == nullptr) return nullptr;
         return std::make_unique<X11CaptureSources>(display);
     }
 
     void start_gestures(GestureHooks hooks) override {
-        m_hook_display = open_trapped_display();
+        m_hook_display = x11::open_trapped_display();
         if (m_hook_display) m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_wake >= 0 && select_raw_buttons()) {
             m_hook_thread = std::jthread(

@@ -132,7 +132,7 @@ int run() {
                                             .card_window = shell.window(kCardLabel)});
             },
         .listen_for_second_launch =
-            [&instance](std::function<void()> open) { instance->listen(std::move(open)); },
+            [&instance](SecondLaunch launch) { instance->listen(std::move(launch.open_popup)); },
         .run_event_loop = [] { return run_message_loop(); },
         .fatal = [](const std::string& text) { fatal(text); },
     });

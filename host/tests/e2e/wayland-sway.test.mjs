@@ -1,0 +1,94 @@
+// Under a Wayland session (headless Sway): selections made in native programs reach the pill
+// through the data-control protocol; `marlowen --card` shows the card. The pointer is Sway's
+// secret, so the pill stands at the focused window's top left corner.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { makeHome, sleep } from './harness.mjs';
+import { useSession } from './wayland.mjs';
+
+const { desktop, launch } = useSession(makeHome);
+
+const LINES = ['created 1730793600 ok', 'hello world'];
+
+/** The program with its pages loaded, and a native terminal with the focus. */
+async function scene(settings, terminalName = 'foot') {
+  const app = await launch(settings);
+  // Only a first run (no settings file) shows the welcome window once its page is loaded;
+  // otherwise the card's page is given the time a loaded machine takes to load it.
+  // The card's page may still be starting when the welcome page shows: give it a moment.
+  if (settings === undefined) await app.waitMapped('welcome');
+  await sleep(settings === undefined ? 2000 : 6000);
+  const terminal = await desktop.foot(LINES, terminalName);
+  return { app, terminal };
+}
+
+async function staysHidden(app, ms = 1500) {
+  await sleep(ms);
+  assert.equal((await app.info('card')).mapped, false, 'the card window stays hidden');
+}
+
+/** Where the pill's pointer stands in for Sway's: inside the window's content corner. */
+async function expectedPoint(terminal) {
+  terminal = (await desktop.windows()).find((w) => w.app_id === terminal.app_id);
+  const x = terminal.rect.x + terminal.window_rect.x + 8;
+  const y = terminal.rect.y + terminal.window_rect.y + 8 + 18;
+  return { x, y };
+}
+
+test('an epoch selected in a native terminal shows the pill at its corner; the terminal keeps the focus', async () => {
+  const { app, terminal } = await scene();
+  await desktop.selectPrimary('1730793600');
+  const pill = await app.waitMapped('card', true, 15000);
+  assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
+  const point = await expectedPoint(terminal);
+  assert.ok(Math.abs(pill.x - (point.x - 3)) <= 4, `pill x ${pill.x} vs ${point.x}`);
+  // Above the line box ending at the point, or below it where there is no room above.
+  const above = Math.abs(pill.y + pill.h - (point.y - 14)) <= 4;
+  const below = Math.abs(pill.y - (point.y - 2)) <= 4;
+  assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
+  assert.equal(await desktop.activeWindow(), terminal.app_id, 'the terminal keeps the focus');
+  await desktop.screenshot(join(tmpdir(), 'marlowen-sway-pill.png'));
+
+  // A newer selection sends the pill away; a word is no time, so nothing comes back.
+  await desktop.selectPrimary('hello');
+  await app.waitMapped('card', false, 5000);
+  await staysHidden(app);
+});
+
+test('the selection the desktop held before the program started never shows a pill', async () => {
+  await desktop.selectPrimary('1730793600');
+  const app = await launch();
+  await app.waitMapped('welcome');
+  await staysHidden(app);
+});
+
+test('a browser-named program is left alone unless inBrowsers is on', async () => {
+  const { app } = await scene(undefined, 'chromium');
+  await desktop.selectPrimary('1730793601');
+  await staysHidden(app);
+  await app.stop();
+
+  const allowed = await scene({ inBrowsers: true }, 'chromium');
+  await desktop.selectPrimary('1730793602');
+  await allowed.app.waitMapped('card', true, 5000);
+});
+
+test('marlowen --card shows the card for the current selection without taking the focus', async () => {
+  const { app, terminal } = await scene();
+  await desktop.selectPrimary('hello');
+  await staysHidden(app, 800);
+  await desktop.selectPrimary('2024-11-05T08:00:00Z');
+  // Hides the pill it may show first: only the forced card counts below.
+  const done = await app.card();
+  assert.equal(done.code, 0, 'the second launch hands over and ends');
+  const card = await app.waitMapped('card', true, 5000);
+  await sleep(500);
+  const shown = await app.info('card');
+  assert.ok(shown.w > 200 && shown.h > 150, `the whole card: ${JSON.stringify(shown)}`);
+  assert.equal(await desktop.activeWindow(), terminal.app_id, 'the terminal keeps the focus');
+  assert.ok(card.mapped);
+  await desktop.screenshot(join(tmpdir(), 'marlowen-sway-card.png'));
+});

@@ -1,0 +1,441 @@
+// A private Wayland desktop for the end-to-end tests: headless Sway with XWayland, run as an
+// unprivileged user when the tests run as root (Sway refuses to run as root), with a session
+// bus of its own. The program runs inside it as that user; windows are looked at from outside,
+// through Sway's tree for native ones and through XWayland for the program's own.
+
+import { spawn, execFile } from 'node:child_process';
+import { after, afterEach, before } from 'node:test';
+import { chownSync, chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { writeFileSync, existsSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { App, Desktop, PROGRAM, sleep, waitFor, withTimeout } from './harness.mjs';
+
+const run = promisify(execFile);
+
+export const WAYLAND_SCREEN = { w: 1280, h: 800 };
+
+const asRoot = process.getuid() === 0;
+// The unprivileged user the session runs as when the tests run as root.
+const USER = { uid: 65534, gid: 65534 };
+
+/** The command line that runs `cmd` as the session's user. */
+export function asUser(cmd, args) {
+  if (!asRoot) return [cmd, args];
+  return [
+    'setpriv',
+    [`--reuid=${USER.uid}`, `--regid=${USER.gid}`, '--clear-groups', '--', cmd, ...args],
+  ];
+}
+
+function own(path) {
+  if (asRoot) chownSync(path, USER.uid, USER.gid);
+}
+
+function spawnAs(cmd, args, env, stdio = ['ignore', 'ignore', 'pipe']) {
+  const [c, a] = asUser(cmd, args);
+  const child = spawn(c, a, { env, stdio });
+  let stderr = '';
+  child.stderr?.on('data', (d) => {
+    if (stderr.length < 20000) stderr += d;
+  });
+  child.exited = new Promise((resolve) =>
+    child.on('exit', (code, signal) => resolve({ code, signal })),
+  );
+  child.stderrText = () => stderr;
+  return child;
+}
+
+/** Headless Sway with XWayland; X11 helpers of Desktop (xwininfo, xprop) work on XWayland. */
+export class SwayDesktop extends Desktop {
+  #children = [];
+  root = '';
+
+  async open() {
+    const { runtime, home } = this.prepare('marlowen-sway-');
+    const config = join(this.root, 'sway.config');
+    writeFileSync(
+      config,
+      [
+        'xwayland force',
+        `output HEADLESS-1 resolution ${WAYLAND_SCREEN.w}x${WAYLAND_SCREEN.h} position 0 0`,
+        'default_border normal 2',
+        // The test tells where $DISPLAY is by asking Sway to write it down.
+        `exec echo "$DISPLAY" > ${join(home, 'display')}`,
+      ].join('\n') + '\n',
+    );
+    const base = {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      TZ: 'UTC',
+      HOME: home,
+      XDG_RUNTIME_DIR: runtime,
+    };
+    const { stdout } = await run(
+      ...asUser('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1']),
+      { env: base },
+    );
+    const [address, pid] = stdout.trim().split('\n');
+    this.busPid = Number(pid);
+    const sway = spawnAs('sway', ['-c', config], {
+      ...base,
+      DBUS_SESSION_BUS_ADDRESS: address,
+      WLR_BACKENDS: 'headless',
+      WLR_RENDERER: 'pixman',
+      WLR_LIBINPUT_NO_DEVICES: '1',
+    });
+    this.#children.push(sway);
+    const socket = await waitFor(async () => {
+      const { stdout: list } = await run('ls', [runtime]);
+      const names = list.split('\n');
+      const ipc = names.find((n) => n.startsWith('sway-ipc.'));
+      const wayland = names.find((n) => /^wayland-\d+$/.test(n));
+      return ipc && wayland ? { ipc, wayland } : undefined;
+    }, 'Sway to start');
+    const display = await waitFor(async () => {
+      const file = join(home, 'display');
+      if (!existsSync(file)) return undefined;
+      const text = (await run('cat', [file])).stdout.trim();
+      return text.startsWith(':') ? text : undefined;
+    }, "XWayland's display");
+    this.env = {
+      ...base,
+      DBUS_SESSION_BUS_ADDRESS: address,
+      WAYLAND_DISPLAY: socket.wayland,
+      SWAYSOCK: join(runtime, socket.ipc),
+      DISPLAY: display,
+      XDG_CURRENT_DESKTOP: 'sway',
+      XDG_SESSION_TYPE: 'wayland',
+    };
+    this.runtime = runtime;
+    this.home = home;
+    this.sway = sway;
+  }
+
+  /** The session's folders, owned by its user, and the program copied where that user may run
+   * it whatever the checkout's rights. */
+  prepare(prefix) {
+    this.root = mkdtempSync(join(tmpdir(), prefix));
+    chmodSync(this.root, 0o755);
+    const runtime = join(this.root, 'run');
+    const home = join(this.root, 'home');
+    for (const dir of [runtime, home]) {
+      mkdirSync(dir);
+      own(dir);
+    }
+    chmodSync(runtime, 0o700);
+    // XWayland puts its socket there, and refuses a folder that is not the shared sticky one.
+    if (asRoot) {
+      mkdirSync('/tmp/.X11-unix', { recursive: true });
+      if (statSync('/tmp/.X11-unix').uid !== 0) chownSync('/tmp/.X11-unix', 0, 0);
+      chmodSync('/tmp/.X11-unix', 0o1777);
+    }
+    this.program = join(this.root, 'marlowen');
+    copyFileSync(PROGRAM, this.program);
+    chmodSync(this.program, 0o755);
+    return { runtime, home };
+  }
+
+  /** XWayland lets in its own user's clients only. */
+  async x(cmd, ...args) {
+    return this.as(cmd, ...args);
+  }
+
+  /** Runs a client in the session as its user; resolves with its standard output. */
+  async as(cmd, ...args) {
+    const { stdout } = await run(...asUser(cmd, args), { env: this.env, timeout: 15000 });
+    return stdout;
+  }
+
+  /** Starts a long-running client in the session as its user. */
+  spawn(cmd, args, env = {}) {
+    const child = spawnAs(cmd, args, { ...this.env, ...env });
+    this.#children.push(child);
+    return child;
+  }
+
+  async tree() {
+    return JSON.parse(await this.as('swaymsg', '-r', '-t', 'get_tree'));
+  }
+
+  /** Sway's windows (tiled and floating) as a flat list. */
+  async windows() {
+    const out = [];
+    const walk = (node) => {
+      if ((node.type === 'con' || node.type === 'floating_con') && node.pid) out.push(node);
+      for (const child of [...(node.nodes ?? []), ...(node.floating_nodes ?? [])]) walk(child);
+    };
+    walk(await this.tree());
+    return out;
+  }
+
+  async focused() {
+    return (await this.windows()).find((w) => w.focused);
+  }
+
+  /** A native terminal (foot) under `name` showing `lines`, focused. Resolves with its window. */
+  async foot(lines, name = 'foot') {
+    let program = 'foot';
+    if (name !== 'foot') {
+      program = join(this.root, name);
+      if (!existsSync(program)) {
+        copyFileSync('/usr/bin/foot', program);
+        chmodSync(program, 0o755);
+      }
+    }
+    const title = `${name}-${Date.now()}`;
+    const script = `printf '%s\\n' ${lines.map((l) => `'${l}'`).join(' ')}; exec sleep 600`;
+    const child = this.spawn(program, ['--title', title, '--app-id', title, 'sh', '-c', script]);
+    const window = await waitFor(
+      async () => (await this.windows()).find((w) => w.app_id === title),
+      `the terminal ${name}`,
+    );
+    await this.as('swaymsg', `[app_id="${title}"] focus`);
+    window.child = child;
+    return window;
+  }
+
+  /** Sets the PRIMARY selection from a native client, as a program selecting text does. */
+  async selectPrimary(text) {
+    // wl-copy leaves a child behind to serve the selection until someone else takes it; that
+    // child keeps any inherited pipe open, so only the parent's exit is waited for.
+    const child = spawnAs('wl-copy', ['--primary', '--', text], this.env, 'ignore');
+    const { code } = await withTimeout(child.exited, 15000, 'wl-copy');
+    if (code !== 0) throw new Error(`wl-copy ended with ${code}`);
+  }
+
+  async activeWindow() {
+    return (await this.focused())?.app_id ?? '';
+  }
+
+  async screenshot(file) {
+    const shot = join(this.home, 'shot.png');
+    await this.as('grim', shot);
+    copyFileSync(shot, file);
+    return file;
+  }
+
+  async stop() {
+    for (const child of this.#children.reverse()) child.kill('SIGKILL');
+    if (this.busPid) {
+      try {
+        process.kill(this.busPid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    await withTimeout(this.sway.exited, 10000, 'Sway to end').catch(() => {});
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+/** The program in the session, as its user. */
+export class WaylandApp extends App {
+  static async launch(desktop, home, args = []) {
+    const app = new WaylandApp(desktop, home);
+    app.process = spawnAs(desktop.program, args, app.env);
+    try {
+      app.windows = await waitFor(() => app.findWindows(), 'the three windows', 20000);
+    } catch (e) {
+      app.process.kill('SIGKILL');
+      throw new Error(`${e.message}; the program said: ${app.process.stderrText()}`);
+    }
+    return app;
+  }
+
+  constructor(desktop, home) {
+    super(desktop, home);
+    // The session's runtime folder holds the compositor's sockets.
+    this.env.XDG_RUNTIME_DIR = desktop.runtime;
+  }
+
+  /** `marlowen --card`, as a key bound in the desktop's settings runs it. */
+  async card() {
+    const second = spawnAs(this.desktop.program, ['--card'], this.env);
+    return withTimeout(second.exited, 15000, 'marlowen --card to end');
+  }
+}
+
+/** A home for the program that the session's user owns. */
+export function ownHome(home) {
+  const walk = (dir) => {
+    own(dir);
+    for (const name of ['config', 'data', 'cache', 'run']) {
+      if (dir === home.root && existsSync(join(dir, name))) walk(join(dir, name));
+    }
+  };
+  walk(home.root);
+  return home;
+}
+
+/** One session (headless Sway unless told) for a file's tests; each test's program is ended
+ * after it. */
+export function useSession(makeHome, Kind = SwayDesktop) {
+  const desktop = new Kind();
+  const apps = [];
+  const homes = [];
+  before(() => desktop.open());
+  afterEach(async () => {
+    for (const app of apps.splice(0)) await app.stop();
+  });
+  after(async () => {
+    for (const app of apps.splice(0)) await app.stop();
+    await desktop.stop();
+    for (const home of homes) home.remove();
+  });
+  return {
+    desktop,
+    async launch(settings) {
+      const home = makeHome();
+      homes.push(home);
+      if (settings !== undefined) {
+        mkdirSync(home.configDir, { recursive: true });
+        writeFileSync(home.settingsFile, JSON.stringify(settings));
+        own(home.configDir);
+        own(home.settingsFile);
+      }
+      ownHome(home);
+      const app = await WaylandApp.launch(desktop, home);
+      apps.push(app);
+      return app;
+    },
+  };
+}
+
+/**
+ * Headless GNOME Shell as the session's user. It wants a system bus and, finding /run/systemd,
+ * a systemd login session; in a private mount namespace both folders are hidden behind empty
+ * ones, so it uses its own stand-alone login handling and a system bus of the test's own,
+ * and nothing of the machine's is touched. Needs root (for the namespace).
+ */
+export class GnomeDesktop extends SwayDesktop {
+  static available = asRoot;
+  #shell = null;
+
+  async open() {
+    const { runtime, home } = this.prepare('marlowen-gnome-');
+    const busFile = join(home, 'bus');
+    const inner = [
+      'mount -t tmpfs tmpfs /run/systemd',
+      'mkdir -p /run/dbus && mount -t tmpfs tmpfs /run/dbus',
+      // In the background, not forked off: it stays in the process group that stop() ends.
+      'dbus-daemon --system --nofork --nopidfile &',
+      `exec setpriv --reuid=${USER.uid} --regid=${USER.gid} --clear-groups -- ` +
+        `dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" > ${busFile}; exec ` +
+        `gnome-shell --headless --wayland --wayland-display wayland-g --unsafe-mode ` +
+        `--virtual-monitor ${WAYLAND_SCREEN.w}x${WAYLAND_SCREEN.h}'`,
+    ].join('\n');
+    const base = {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      TZ: 'UTC',
+      HOME: home,
+      XDG_RUNTIME_DIR: runtime,
+    };
+    this.#shell = spawn('unshare', ['-m', '--propagation', 'private', 'sh', '-c', inner], {
+      env: base,
+      stdio: ['ignore', 'ignore', 'pipe'],
+      detached: true,
+    });
+    this.#shell.exited = new Promise((r) => this.#shell.on('exit', r));
+    const address = await waitFor(
+      async () => {
+        if (!existsSync(busFile) || !existsSync(join(runtime, 'wayland-g'))) return undefined;
+        const text = (await run('cat', [busFile])).stdout.trim();
+        return text || undefined;
+      },
+      'GNOME Shell to start',
+      120000,
+    );
+    this.env = {
+      ...base,
+      DBUS_SESSION_BUS_ADDRESS: address,
+      WAYLAND_DISPLAY: 'wayland-g',
+      XDG_CURRENT_DESKTOP: 'GNOME',
+      XDG_SESSION_TYPE: 'wayland',
+    };
+    this.runtime = runtime;
+    this.home = home;
+    // Mutter starts XWayland on demand, with an authority file in the runtime folder.
+    const display = await waitFor(
+      async () => {
+        const answer = await this.eval("imports.gi.GLib.getenv('DISPLAY')");
+        return answer.startsWith(':') ? answer : undefined;
+        // A loaded machine takes a long time to bring the whole shell up.
+      },
+      "XWayland's display",
+      120000,
+    );
+    const auth = await waitFor(async () => {
+      const { stdout } = await run('ls', ['-a', runtime]);
+      return stdout.split('\n').find((n) => n.startsWith('.mutter-Xwaylandauth'));
+    }, "XWayland's authority file");
+    this.env.DISPLAY = display;
+    this.env.XAUTHORITY = join(runtime, auth);
+    // The shell starts in its overview, which hides the windows beneath it.
+    await this.eval("imports.ui.main.overview.hide(); ''");
+  }
+
+  /** org.gnome.Shell.Eval (unsafe mode, for the test's set-up only): the JSON answer's value. */
+  async eval(script) {
+    const out = await this.as(
+      'gdbus',
+      'call',
+      '--session',
+      '-d',
+      'org.gnome.Shell',
+      '-o',
+      '/org/gnome/Shell',
+      '-m',
+      'org.gnome.Shell.Eval',
+      script,
+    );
+    const m = /^\(true, '(.*)'\)\s*$/s.exec(out);
+    if (!m) throw new Error(`Eval failed: ${out}`);
+    return m[1] === '' ? '' : JSON.parse(m[1]);
+  }
+
+  /** The shell's own PRIMARY selection: the same selection native programs set. */
+  async selectPrimary(text) {
+    await this.eval(
+      `imports.gi.St.Clipboard.get_default().set_text(imports.gi.St.ClipboardType.PRIMARY, ${JSON.stringify(text)}); ''`,
+    );
+  }
+
+  async activeWindow() {
+    return this.eval('global.display.focus_window ? global.display.focus_window.get_pid() : 0');
+  }
+
+  async screenshot(file) {
+    const shot = join(this.home, 'shot.png');
+    await this.eval(
+      `const out = imports.gi.Gio.File.new_for_path(${JSON.stringify(shot)}).replace(null, false, 0, null);
+       new imports.gi.Shell.Screenshot().screenshot(false, out, (o, r) => {
+         o.screenshot_finish(r);
+         out.close(null);
+       }); ''`,
+    );
+    await waitFor(() => existsSync(shot) && statSync(shot).size > 0, 'the screenshot');
+    await sleep(300);
+    copyFileSync(shot, file);
+    return file;
+  }
+
+  async stop() {
+    const group = (signal) => {
+      try {
+        process.kill(-this.#shell.pid, signal);
+      } catch {
+        // already gone
+      }
+    };
+    if (this.#shell) {
+      group('SIGTERM');
+      await withTimeout(this.#shell.exited, 10000, 'GNOME Shell to end').catch(() => {});
+      await new Promise((r) => setTimeout(r, 500));
+      group('SIGKILL');
+    }
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
