@@ -20,7 +20,7 @@
 #include "app/command_args.hpp"
 #include "app/identity.hpp"
 #include "app/page_origin.hpp"
-#include "app/web_message.hpp"
+#include "app/page_bridge.hpp"
 #include "base/json.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/wv2_views.hpp"
@@ -333,7 +333,7 @@ TEST_F(ProgramUnderWine, ServesEachPageAndItsScriptFromThePrivateOriginAfterTheB
         });
         ASSERT_TRUE(created.has_value());
         ASSERT_EQ((*created)["scripts"].size(), 1u);
-        EXPECT_EQ((*created)["scripts"][0], std::string(web_message_bridge_script()));
+        EXPECT_EQ((*created)["scripts"][0], std::string(bridge_script()));
         EXPECT_EQ((*created)["settings"]["web_message"], true);
         EXPECT_EQ((*created)["settings"]["dev_tools"], false);
         EXPECT_EQ((*created)["settings"]["host_objects"], false);

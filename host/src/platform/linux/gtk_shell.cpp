@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "app/page_bridge.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
+#include "platform/linux/wk_bridge.hpp"
 
 namespace marlowen {
 namespace {
@@ -34,18 +36,6 @@ int window_scale(GtkWindow* window) {
 int to_int(double value) {
     if (std::isnan(value)) return 0;
     return static_cast<int>(std::lround(std::clamp(value, -1e9, 1e9)));
-}
-
-// Calls the listeners that the bridge script installed. The payload travels as a JSON text in a
-// function argument, never spliced into the script.
-void deliver_to_view(WebKitWebView* view, const std::string& event, const std::string& payload) {
-    GVariantBuilder arguments;
-    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
-    g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload.c_str()));
-    webkit_web_view_call_async_javascript_function(
-        view, "window.__MARLOWEN_DELIVER__?.(event, payload);", -1,
-        g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::optional<std::filesystem::path> xdg_dir(const char* dir) {
@@ -210,7 +200,8 @@ void GtkShell::deliver(std::string label, std::string event, std::string payload
     post_to_main([this, label = std::move(label), event = std::move(event),
                   payload = std::move(payload_json)] {
         for (const Entry& entry : m_windows) {
-            if (label.empty() || entry.label == label) deliver_to_view(entry.view, event, payload);
+            if (label.empty() || entry.label == label)
+                post_to_page(entry.view, event_message(event, payload));
         }
     });
 }
