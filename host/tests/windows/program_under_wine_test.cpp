@@ -19,11 +19,12 @@
 
 #include "app/command_args.hpp"
 #include "app/identity.hpp"
-#include "app/page_origin.hpp"
 #include "app/page_bridge.hpp"
+#include "app/page_origin.hpp"
 #include "base/json.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/wv2_views.hpp"
+#include "support/bridge_contract.hpp"
 
 namespace marlowen {
 namespace {
@@ -363,6 +364,15 @@ TEST_F(ProgramUnderWine, AnswersThePagesCallsOnTheirOwnThread) {
     // runtime refuses.
     for (const Json& r : records()) {
         EXPECT_NE(field(r, "kind"), "wrong_thread") << field(r, "method");
+    }
+}
+
+// The cases every bridge answers alike (the Linux web views answer them in their own test).
+TEST_F(ProgramUnderWine, AnswersACallAMalformedCallAndAnUnknownCommandAsEveryBridgeDoes) {
+    const auto cases = testing::bridge_contract_cases();
+    for (const auto& c : cases) send("welcome", c.message);
+    for (const auto& c : cases) {
+        EXPECT_EQ(wait_for_reply("welcome", c.reply["id"].get<std::uint64_t>()), c.reply) << c.what;
     }
 }
 
