@@ -372,7 +372,9 @@ TEST_F(ProgramUnderWine, AnswersACallAMalformedCallAndAnUnknownCommandAsEveryBri
     const auto cases = testing::bridge_contract_cases();
     for (const auto& c : cases) send("welcome", c.message);
     for (const auto& c : cases) {
-        EXPECT_EQ(wait_for_reply("welcome", c.reply["id"].get<std::uint64_t>()), c.reply) << c.what;
+        EXPECT_EQ(wait_for_reply("welcome", c.reply["id"].get<std::uint64_t>()),
+                  std::optional<Json>(c.reply))
+            << c.what;
     }
 }
 
