@@ -64,7 +64,7 @@ if(MARLOWEN_TESTS)
   # The web-message bridge and the other portable pieces of this program, on Windows too, and
   # the real Win32 calls Wine supports.
   marlowen_windows_test(marlowen_win32_desktop_tests
-    tests/logical_point_test.cpp
+    tests/geometry_test.cpp
     tests/page_origin_test.cpp
     tests/task_queue_test.cpp
     tests/page_bridge_test.cpp

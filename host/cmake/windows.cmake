@@ -49,6 +49,7 @@ if(MARLOWEN_TESTS)
     tests/placement_test.cpp
     tests/popup_test.cpp
     tests/settings_store_test.cpp
+    tests/shell_base_test.cpp
     tests/sign_in_protocol_test.cpp
     tests/tray_menu_test.cpp
     tests/system_files_test.cpp

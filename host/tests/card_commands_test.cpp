@@ -213,6 +213,40 @@ TEST_F(CardCommandsTest, CardKeyboardMakesTheCardActivatableAndFocusesIt) {
     EXPECT_TRUE(core->state().card_shown());
 }
 
+TEST_F(CardCommandsTest, TheShortcutGivesAnOpenCardTheKeyboardAndOtherwiseCaptures) {
+    const Json anchor = anchor_of(100, 500, 80, 18, true);
+    const Json pill = card_args(40, 40, anchor, true);
+    const Json card = card_args(400, 300, anchor, false);
+    const std::vector<std::string> takes_keyboard{"activatable card", "focus card"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> commands;  // what the page sent before the press
+        bool to_card;
+    };
+    const Case cases[] = {
+        {"nothing shown", {}, false},
+        {"the pill", {"pill"}, false},
+        {"the whole card", {"card"}, true},
+        {"the pill turned into the card", {"pill", "card"}, true},
+        {"the card, hidden again", {"card", "hide"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& command : c.commands) {
+            if (command == "hide")
+                call("hide_card");
+            else
+                call("place_card", command == "pill" ? pill : card);
+        }
+        shell.clear_calls();
+        int captures = 0;
+        core->global_shortcut([&captures] { ++captures; });
+        EXPECT_EQ(captures, c.to_card ? 0 : 1);
+        EXPECT_EQ(shell.calls(), c.to_card ? takes_keyboard : std::vector<std::string>{});
+        call("hide_card");
+    }
+}
+
 TEST_F(CardCommandsTest, WithoutANativeWindowTheFlagStillFollowsThePage) {
     shell.set_window("card", {.native = false});
     call("place_card", card_args(400, 300, anchor_of(100, 500, 80, 18, true)));

@@ -137,12 +137,6 @@ TEST(PopupPosition, UnusableNumbersBecomeZeroOrSaturate) {
 
 TEST(WindowNumbers, RoundingAndSaturation) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(to_int32(2.5), 3);
-    EXPECT_EQ(to_int32(-2.5), -3);
-    EXPECT_EQ(to_int32(2.4999), 2);
-    EXPECT_EQ(to_int32(nan), 0);
-    EXPECT_EQ(to_int32(1e300), 2147483647);
-    EXPECT_EQ(to_int32(-1e300), -2147483648);
     EXPECT_EQ(window_coordinate(nan), 0);
     EXPECT_EQ(window_coordinate(-1e300), -2147483648.0);
     EXPECT_EQ(window_coordinate(12.25), 12.25);

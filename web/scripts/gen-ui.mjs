@@ -66,6 +66,9 @@ const BASE = [
 ];
 
 // [token, light, dark]
+// The text greys, the focus ring and the control border are a little stronger than the first
+// palette had them: each was moved just far enough to reach 4.5:1 (text) or 3:1 (ring, border)
+// against every surface it is drawn on, hover and active rows included.
 const SCHEME = [
   ['--ov-bg', '#FAFBFE', '#090A0C'],
   ['--ov-bg-alt', '#F4F6F8', '#121314'],
@@ -74,13 +77,13 @@ const SCHEME = [
   ['--ov-fill', 'rgba(0, 0, 0, 0.05)', 'rgba(255, 255, 255, 0.07)'],
   ['--ov-fill-strong', 'rgba(0, 0, 0, 0.09)', 'rgba(255, 255, 255, 0.12)'],
   ['--ov-separator', 'rgba(0, 0, 0, 0.1)', 'rgba(255, 255, 255, 0.12)'],
-  ['--ov-separator-strong', 'rgba(0, 0, 0, 0.18)', 'rgba(255, 255, 255, 0.22)'],
+  ['--ov-separator-strong', 'rgba(0, 0, 0, 0.45)', 'rgba(255, 255, 255, 0.42)'],
   ['--ov-text', '#1D1E20', '#F4F6F8'],
-  ['--ov-text-secondary', '#68696B', '#A3A4A7'],
-  ['--ov-text-tertiary', '#7F8083', '#7F8083'],
+  ['--ov-text-secondary', '#68696B', '#ABACAF'],
+  ['--ov-text-tertiary', '#68696C', '#ACACAE'],
   ['--ov-ink', '#1D1E20', '#F4F6F8'],
   ['--ov-on-ink', '#FFFFFF', '#090A0C'],
-  ['--ov-focus', '#2894FB', '#66AFFE'],
+  ['--ov-focus', '#2588E7', '#66AFFE'],
   ['--ov-success', '#017835', '#54C674'],
   ['--ov-warning', '#825B01', '#DD9E04'],
   ['--ov-danger', '#CC4543', '#FE7F77'],

@@ -30,6 +30,11 @@ struct HttpResponse {
     std::string body;
 };
 
+// Every request to the account service: connected within the first, answered whole within the
+// second, or given up.
+inline constexpr std::chrono::seconds kHttpConnectTimeout{15};
+inline constexpr std::chrono::seconds kHttpTotalTimeout{60};
+
 // Shared by every thread that talks to the account service.
 class HttpClient {
   public:

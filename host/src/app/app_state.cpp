@@ -54,9 +54,15 @@ bool AppState::card_shown() const {
     return m_card_shown;
 }
 
-void AppState::set_card_shown(bool shown) {
+bool AppState::card_open() const {
+    std::lock_guard lock(m_card_shown_mutex);
+    return m_card_shown && !m_card_pill;
+}
+
+void AppState::set_card_shown(bool shown, bool pill) {
     std::lock_guard lock(m_card_shown_mutex);
     m_card_shown = shown;
+    m_card_pill = shown && pill;
 }
 
 PopupPage PopupView::get() const {

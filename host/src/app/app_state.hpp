@@ -35,8 +35,11 @@ class AppState {
     // The user's "inBrowsers" setting: selections made in browsers count only when it is true.
     bool browsers_allowed() const;
 
+    // True while the card window shows anything, the pill or the whole card.
     bool card_shown() const;
-    void set_card_shown(bool shown);
+    // True while it shows the whole card.
+    bool card_open() const;
+    void set_card_shown(bool shown, bool pill = false);
 
   private:
     mutable std::mutex m_settings_mutex;
@@ -45,6 +48,7 @@ class AppState {
 
     mutable std::mutex m_card_shown_mutex;
     bool m_card_shown = false;
+    bool m_card_pill = false;
 };
 
 enum class PopupPage { Main, Settings };

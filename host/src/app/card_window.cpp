@@ -23,7 +23,7 @@ void place_card(Shell& shell, AppState& state, const CardRequest& request) {
     size_and_position(shell, request);
     shell.show_on_top_without_activation(kCardLabel);
     // Set even when the native window refused to show: the page believes it is shown.
-    state.set_card_shown(true);
+    state.set_card_shown(true, request.pill);
 }
 
 void resize_card(Shell& shell, AppState& state, const CardRequest& request) {

@@ -1,5 +1,6 @@
 #include "app/host_core.hpp"
 
+#include "app/card_window.hpp"
 #include "app/log_file.hpp"
 #include "app/popup_window.hpp"
 #include "base/desktop.hpp"
@@ -70,6 +71,14 @@ std::optional<std::uint64_t> HostCore::apply_synced_settings(const Json& merged,
         generation = current.generation;
     }
     return stored;
+}
+
+void HostCore::global_shortcut(const std::function<void()>& capture) {
+    if (m_state.card_open()) {
+        card_keyboard(m_platform.shell);
+        return;
+    }
+    if (capture) capture();
 }
 
 void HostCore::open_popup(std::string_view view, const std::optional<Rect>& tray) {

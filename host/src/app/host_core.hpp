@@ -77,6 +77,10 @@ class HostCore final : public AccountHost {
     // user's change was kept.
     std::optional<std::uint64_t> apply_synced_settings(const Json& merged,
                                                        std::uint64_t seen_generation) override;
+    // The global shortcut. Pressed while the whole card is up (again, after the press that
+    // opened it), it hands the card window the keyboard, so that the card can be used without
+    // the mouse; otherwise it runs `capture`, the backend's forced capture of the selection.
+    void global_shortcut(const std::function<void()>& capture);
     // The popup opening used by the command, the tray and a second launch.
     void open_popup(std::string_view view, const std::optional<Rect>& tray);
     void show_welcome();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/window_table.hpp"
+
 namespace marlowen {
 namespace {
 
@@ -66,20 +68,17 @@ Point card_position(double w, double h, const Anchor& anchor, bool pill, const W
 
 PhysicalPoint popup_position(const Rect& tray, const std::optional<Size>& popup_size,
                              const std::optional<Monitor>& monitor) {
-    const double half_width = popup_size ? popup_size->w * 0.5 : 190;
-    const double height = popup_size ? popup_size->h : 600;
+    // Before the popup's native size is known, its page's size stands in for it.
+    const WindowSpec& popup = *window_spec(kPopupLabel);
+    const double half_width = popup_size ? popup_size->w * 0.5 : popup.width * 0.5;
+    const double height = popup_size ? popup_size->h : popup.height;
     // The middle line of the monitor. Halving (top + height) instead would only be right for a
     // monitor whose top is 0: on a monitor below or above another, the popup would open off
     // its monitor.
     const double threshold = monitor ? monitor->bounds.y + monitor->bounds.h * 0.5 : 1000;
     const double x = std::fmax(tray.x + tray.w * 0.5 - half_width, 8.0);
     const double y = tray.y < threshold ? tray.y + tray.h + 6 : tray.y - height - 6;
-    return {to_int32(x), to_int32(y)};
-}
-
-std::int32_t to_int32(double value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<std::int32_t>(std::clamp(std::round(value), kInt32Min, kInt32Max));
+    return {to_pixel(x), to_pixel(y)};
 }
 
 double window_coordinate(double value) {

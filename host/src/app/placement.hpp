@@ -19,11 +19,6 @@ struct Point {
     double y = 0;
 };
 
-struct PhysicalPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-
 // The work area of the first monitor whose whole rectangle holds the anchor's top-left corner;
 // else the primary monitor's; else the first monitor's; else 1440 x 900 at scale 1.
 WorkArea work_area_for(const Anchor& anchor, std::span<const Monitor> monitors,
@@ -38,9 +33,6 @@ Point card_position(double w, double h, const Anchor& anchor, bool pill, const W
 // in the lower half of its monitor, below it otherwise, centred on it but not left of x = 8.
 PhysicalPoint popup_position(const Rect& tray, const std::optional<Size>& popup_size,
                              const std::optional<Monitor>& monitor);
-
-// Rounds halves away from zero and saturates to the 32-bit range; NaN becomes 0.
-std::int32_t to_int32(double value);
 
 // What the shell receives for a window position or size: finite and within the 32-bit range
 // (NaN becomes 0); sizes are not negative.

@@ -34,6 +34,19 @@ void tray_menu_selected(HostCore& core, std::string_view id);
 // visible popup, otherwise opens it beside the icon.
 void tray_icon_clicked(HostCore& core, const Rect& icon);
 
+// The global shortcut: Alt+Shift with the key where E sits on a US keyboard, whatever letter the
+// active layout puts there, so that the chord keeps its place on every layout.
+struct ShortcutChord {
+    bool alt;
+    bool shift;
+    // The key's place, by its XKB name and by its set-1 scan code on a PC keyboard.
+    std::string_view xkb_key_name;
+    unsigned int pc_scan_code;
+    // The letter to fall back on when the keyboard cannot say which key is at that place.
+    char letter;
+};
+inline constexpr ShortcutChord kShortcut{true, true, "AD03", 0x12, 'E'};
+
 // The global shortcut's key. A held key repeats its presses; only the first of a hold counts.
 class ShortcutKey {
   public:

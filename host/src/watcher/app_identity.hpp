@@ -10,6 +10,8 @@ namespace marlowen {
 struct AppIdentity {
     std::string name;
     std::string id;
+    // The application is this program itself (its popup or welcome window).
+    bool own = false;
     friend bool operator==(const AppIdentity&, const AppIdentity&) = default;
 };
 

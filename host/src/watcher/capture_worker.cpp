@@ -27,6 +27,8 @@ void CaptureWorker::handle(const CaptureRequest& request, std::stop_token stop) 
     } else {
         if (!m_clock.sleep_for(kSettleDelay, stop)) return;
         event.app = m_sources.foreground_app();
+        // Text selected in the program's own windows is the user working with the program.
+        if (event.app.own) return;
         if (!m_browsers_allowed() && is_browser(event.app)) return;
     }
 

@@ -114,6 +114,15 @@ TEST_F(CaptureWorkerTest, BrowserFilterFollowsInBrowsers) {
     EXPECT_EQ(handle(kGesture).size(), 1u);
 }
 
+TEST_F(CaptureWorkerTest, GesturesInTheProgramsOwnWindowsNeverCount) {
+    sources.selection = SelectedText{"1730793600"};
+    sources.app = AppIdentity{"marlowen", "marlowen", true};
+    EXPECT_TRUE(handle(kGesture).empty());
+    EXPECT_TRUE(handle(kAltGesture).empty());
+    // The shortcut is the user's explicit request, wherever the selection is.
+    EXPECT_EQ(handle(kForced).size(), 1u);
+}
+
 TEST_F(CaptureWorkerTest, UnusableSelectionEndsAGestureQuietly) {
     for (const auto& text : {std::string(350, 'x'), std::string(" \n\t "), std::string()}) {
         sources.selection = SelectedText{text};

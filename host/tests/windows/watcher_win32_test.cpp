@@ -353,7 +353,8 @@ class Win32CaptureTest : public testing::CoreTest {
         const auto reader = automation.reader();
         Win32CaptureSources sources(*reader);
         SystemClock system_clock;
-        CaptureWorker worker(host.state(), shell, system_clock, sources);
+        CaptureWorker worker([&host] { return host.state().browsers_allowed(); }, shell,
+                             system_clock, sources);
         worker.handle(CaptureRequest{kind}, {});
         return shell.emissions_of("selection");
     }

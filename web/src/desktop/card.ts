@@ -46,7 +46,8 @@ function readSelection(payload: unknown): Selection | undefined {
 async function start(): Promise<void> {
   installCopyHook();
   addStyle(tokensCss(':root') + WINDOW_CSS);
-  const wrap = document.createElement('div');
+  // The window's one landmark: the card (or the pill) is all there is in it.
+  const wrap = document.createElement('main');
   wrap.id = 'wrap';
   appContainer().replaceChildren(wrap);
 
@@ -74,7 +75,15 @@ async function start(): Promise<void> {
     const key = `${w}x${h}:${pill}`;
     if (!first && key === sent) return;
     sent = key;
-    void invoke(first ? 'place_card' : 'resize_card', { w, h, anchor: current.anchor, pill });
+    const placed = invoke(first ? 'place_card' : 'resize_card', {
+      w,
+      h,
+      anchor: current.anchor,
+      pill,
+    });
+    // A card that has just come up says its headline; the region was hidden until the host
+    // showed the window, so it is said again now.
+    if (first && !pill) void placed.then(() => card.announce());
   };
 
   const applyChange = (patch: Partial<Settings>) => {
@@ -87,6 +96,7 @@ async function start(): Promise<void> {
   const card = new Card({
     settings,
     mode: 'float',
+    headingLevel: 1,
     onClose: hide,
     onSettings: () => {
       hide();
@@ -167,6 +177,16 @@ async function start(): Promise<void> {
     wrap.getBoundingClientRect();
     wrap.classList.remove('pill');
   }, 0);
+
+  // The window takes the keyboard only when the host gives it (the shortcut pressed while the
+  // card is up): the keyboard then starts on the first copy row, or on the pill.
+  window.addEventListener('focus', () => {
+    if (!current) return;
+    const inside = document.activeElement;
+    if (inside && inside !== document.body && inside !== wrap) return;
+    if (pillMode()) pill.shadowRoot?.querySelector('button')?.focus();
+    else card.focus();
+  });
 
   document.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape') return;

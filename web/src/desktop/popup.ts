@@ -111,7 +111,7 @@ async function start(): Promise<void> {
       }
       if (mine !== generation) return;
       el.innerHTML =
-        `<div class="et-set"><section class="et-set-group"><h3>This computer</h3>` +
+        `<div class="et-set"><section class="et-set-group"><h2>This computer</h2>` +
         ax +
         row(
           'Pop up in Chrome, Edge, Brave, Arc',

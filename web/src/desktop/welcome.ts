@@ -41,6 +41,32 @@ body {
   cursor: text;
 }
 .et-wl-ts { text-decoration: underline dotted; text-underline-offset: 3px; text-decoration-color: var(--ov-accent); }
+.et-wl-try {
+  position: absolute;
+  width: 1px;
+  height: 1px;
+  overflow: hidden;
+  clip-path: inset(50%);
+  white-space: nowrap;
+  border: 0;
+  padding: 0;
+  -webkit-user-select: none;
+  user-select: none;
+}
+.et-wl-try:focus {
+  position: static;
+  width: auto;
+  height: 22px;
+  clip-path: none;
+  margin-left: 8px;
+  padding: 0 8px;
+  border-radius: var(--ov-radius-xs);
+  background: var(--ov-fill);
+  color: var(--ov-text);
+  font-family: var(--ov-font-sans);
+  font-size: 12px;
+  cursor: pointer;
+}
 .et-wl-box p.et-wl-hint { font-size: 13px; margin: 12px 0 0; }
 .et-wl-box p.et-wl-hint b { color: var(--ov-text); font-weight: 600; }
 .et-wl-box + .et-wl-box { margin-top: 18px; }
@@ -62,7 +88,12 @@ export function shortcutText(p: Platform): string {
 }
 
 function page(p: Platform, askAx: boolean): string {
-  const ts = (t: string) => `<span class="et-wl-ts">${esc(t)}</span>`;
+  // Each sample is followed by a button that shows only while it has the keyboard, so that the
+  // card can be tried without a mouse. (A focusable sample itself could no longer be dragged
+  // across.)
+  const ts = (t: string) =>
+    `<span class="et-wl-ts">${esc(t)}</span>` +
+    `<button type="button" class="et-wl-try" data-try="${esc(t)}">Show ${esc(t)} in the card</button>`;
   const heading = askAx ? 'Allow Marlowen to read selections.' : 'Marlowen is ready.';
   const ax = askAx
     ? `<section class="et-wl-box et-wl-ax"><h2>Allow Accessibility access</h2>` +
@@ -136,6 +167,12 @@ async function start(): Promise<void> {
     },
     onOpenSettings: () => void invoke('open_popup', { view: 'settings' }),
   }).attach();
+
+  app.addEventListener('click', (e) => {
+    const btn = (e.target as Element | null)?.closest?.<HTMLElement>('[data-try]');
+    const sample = btn?.previousElementSibling;
+    if (btn && sample) floater.openFrom(btn.dataset['try'] ?? '', sample, btn);
+  });
 
   // A change made in another window (or by a synchronisation) is this window's record too, so
   // that a change made here never reverts it.

@@ -99,7 +99,7 @@ export function inZone(ns: Instant, zone: string, hour12 = false): ZoneDisplay {
   const time24 = hms(w.hour, w.minute, w.second);
   const ampm = hour12 ? (w.hour < 12 ? 'AM' : 'PM') : '';
   const time = hour12 ? `${w.hour % 12 || 12}:${pad(w.minute, 2)}:${pad(w.second, 2)}` : time24;
-  const wd3 = WD3[w.weekday] ?? '';
+  const wd3 = WD3[w.weekday ?? -1] ?? '';
   const mon3 = MON3[w.month - 1] ?? '';
   const date = `${year4(w.year)}-${pad(w.month, 2)}-${pad(w.day, 2)}`;
   return {
@@ -111,7 +111,7 @@ export function inZone(ns: Instant, zone: string, hour12 = false): ZoneDisplay {
     frac,
     ampm,
     dateLong: `${wd3}, ${mon3} ${w.day}, ${w.year}`,
-    dateFull: `${WD_LONG[w.weekday] ?? ''}, ${MON_LONG[w.month - 1] ?? ''} ${w.day}, ${w.year}`,
+    dateFull: `${WD_LONG[w.weekday ?? -1] ?? ''}, ${MON_LONG[w.month - 1] ?? ''} ${w.day}, ${w.year}`,
     short: `${mon3} ${w.day}, ${time}${ampm ? ' ' + ampm : ''}`,
     iso: `${date}T${time24}${frac}${zone === 'UTC' ? 'Z' : offset}`,
     sql: `${date} ${time24}${frac}`,

@@ -1,23 +1,23 @@
 // The recognisers in the order they are tried on the whole text; the first that reads it wins.
 import type { Recogniser } from './types.ts';
-import { fmtNumber } from './number.ts';
-import { fmtIds } from './ids.ts';
-import { fmtYmd } from './dates/ymd.ts';
-import { fmtIsoBasic } from './dates/iso-basic.ts';
-import { fmtUnixDate } from './dates/unix-date.ts';
-import { fmtDayFirst } from './dates/day-first.ts';
-import { fmtMonthFirst } from './dates/month-first.ts';
-import { fmtYearLast } from './dates/year-last.ts';
-import { fmtNow } from './dates/now.ts';
+import { readNumber } from './number.ts';
+import { readIds } from './ids.ts';
+import { readYmd } from './dates/ymd.ts';
+import { readIsoBasic } from './dates/iso-basic.ts';
+import { readUnixDate } from './dates/unix-date.ts';
+import { readDayFirst } from './dates/day-first.ts';
+import { readMonthFirst } from './dates/month-first.ts';
+import { readYearLast } from './dates/year-last.ts';
+import { readNow } from './dates/now.ts';
 
 export const FORMATS: readonly Recogniser[] = [
-  fmtNumber,
-  fmtIds,
-  fmtYmd,
-  fmtIsoBasic,
-  fmtUnixDate,
-  fmtDayFirst,
-  fmtMonthFirst,
-  fmtYearLast,
-  fmtNow,
+  readNumber,
+  readIds,
+  readYmd,
+  readIsoBasic,
+  readUnixDate,
+  readDayFirst,
+  readMonthFirst,
+  readYearLast,
+  readNow,
 ];

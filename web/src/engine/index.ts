@@ -10,24 +10,17 @@ export * from './parse.ts';
 export * from './format.ts';
 export { ABBR, type AbbrReading } from './abbr.ts';
 export { parseZoneTail, type ZoneTail } from './zone-tail.ts';
-export { fmtIds } from './ids.ts';
-export {
-  MONTHS,
-  monthNum,
-  makeFields,
-  expandYear,
-  type DateFields,
-  type TimeParts,
-} from './dates/fields.ts';
+export { readIds } from './ids.ts';
+export { MONTHS, monthNum, makeFields, expandYear, type TimeParts } from './dates/fields.ts';
 export { MON, WD, TIME } from './dates/fragments.ts';
 export { dateCandidate, type DateMeta } from './dates/candidate.ts';
 export { compactDate } from './dates/compact.ts';
 export { fromChinese } from './dates/chinese.ts';
-export { fmtYmd } from './dates/ymd.ts';
-export { fmtIsoBasic } from './dates/iso-basic.ts';
-export { fmtUnixDate } from './dates/unix-date.ts';
-export { fmtDayFirst } from './dates/day-first.ts';
-export { fmtMonthFirst } from './dates/month-first.ts';
-export { fmtYearLast } from './dates/year-last.ts';
-export { fmtNow } from './dates/now.ts';
+export { readYmd } from './dates/ymd.ts';
+export { readIsoBasic } from './dates/iso-basic.ts';
+export { readUnixDate } from './dates/unix-date.ts';
+export { readDayFirst } from './dates/day-first.ts';
+export { readMonthFirst } from './dates/month-first.ts';
+export { readYearLast } from './dates/year-last.ts';
+export { readNow } from './dates/now.ts';
 export * from './zone-search.ts';

@@ -4,6 +4,7 @@ import type { Candidate, Fragment, ResolvedOptions, Unit } from './types.ts';
 import { UNITS, UNIT_LABEL, UNIT_NS, UNIT_SHORT } from './constants.ts';
 import { compactDate } from './dates/compact.ts';
 import { inRange, plausible } from './range.ts';
+import { otherEpochs } from './epochs.ts';
 
 export { inRange, plausible };
 
@@ -24,7 +25,7 @@ function fractionPrecision(len: number): Candidate['precision'] {
   return 'ns';
 }
 
-export function fmtNumber(text: string, opts: ResolvedOptions): Fragment | undefined {
+export function readNumber(text: string, opts: ResolvedOptions): Fragment | undefined {
   if (GROUPED.test(text)) text = text.replace(/[,_ ]/g, '');
   const m = NUMBER.exec(text);
   if (!m) return undefined;
@@ -63,7 +64,16 @@ export function fmtNumber(text: string, opts: ResolvedOptions): Fragment | undef
   if (candidates.length === 0) return undefined;
 
   const at = candidates.findIndex((c) => c.id === wanted);
-  const primary = at < 0 ? 0 : at;
+  let primary = at < 0 ? 0 : at;
   if (wanted === inferred) candidates[primary]!.detail = `${digits} digits`;
+  if (sign === undefined) {
+    const unix = candidates[primary]!.ns;
+    const other = otherEpochs({ int: intText, whole, frac }, unix, opts);
+    // a unit the user chose is what they want; only an inferred one gives way
+    if (other.preferred >= 0 && opts.numberUnit === 'auto') {
+      primary = candidates.length + other.preferred;
+    }
+    candidates.push(...other.readings);
+  }
   return { candidates, primary };
 }

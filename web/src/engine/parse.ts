@@ -6,12 +6,16 @@ import type {
   Fragment,
   ParseOptions,
   ParseResult,
+  Recogniser,
   ResolvedOptions,
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { READERS } from './log-formats.ts';
+import { readersFor } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
+import { fromLocale } from './dates/locales.ts';
+import { readIds } from './ids.ts';
+import { readNow } from './dates/now.ts';
 import { gluedToIdentifier, searchHits, unreadZone, type Hit, type Read } from './search.ts';
 
 /** Longest text the recognisers read whole. */
@@ -27,6 +31,8 @@ export const EXTRACT =
   /\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.])\d{10}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.])/gi;
 
 const CHINESE_MARKS = /[年月日时点分秒]/;
+/** Japanese and Korean share the marks but are not Chinese dates. */
+const OTHER_CJK = /[曜時\uac00-\ud7af]|午[前後]/;
 
 function field(options: unknown, key: keyof ParseOptions): unknown {
   if (options === null || typeof options !== 'object') return undefined;
@@ -51,25 +57,41 @@ export function resolveOptions(options?: unknown): ResolvedOptions {
   };
 }
 
-export function parseWhole(text: string, opts: ResolvedOptions): Fragment | undefined {
-  const t = fromChinese(text);
-  for (const recognise of READERS) {
+/** The readers that can take a text without a digit: hex identifiers and the word now. */
+const DIGITLESS: readonly Recogniser[] = [readIds, readNow];
+// Full-width digits too: parseWhole may be handed text that was not cleaned first.
+const DIGIT = /[\d\uff10-\uff19]/;
+
+function readFirst(t: string, opts: ResolvedOptions): Fragment | undefined {
+  for (const recognise of DIGIT.test(t) ? readersFor(t.charCodeAt(0)) : DIGITLESS) {
     const f = recognise(t, opts);
-    if (!f || f.candidates.length === 0) continue;
-    if (t !== text && CHINESE_MARKS.test(text)) {
-      for (const c of f.candidates) c.label = 'Chinese date';
-    }
-    return f;
+    if (f && f.candidates.length > 0) return f;
   }
   return undefined;
 }
 
+export function parseWhole(text: string, opts: ResolvedOptions): Fragment | undefined {
+  const t = fromChinese(text);
+  const f = readFirst(t, opts);
+  if (f) {
+    if (t !== text && CHINESE_MARKS.test(text) && !OTHER_CJK.test(text)) {
+      for (const c of f.candidates) c.label = 'Chinese date';
+    }
+    return f;
+  }
+  // Another language's names are looked up only once no reader took the text as it is, and
+  // not for the texts the search found, which it found in the English layouts.
+  if (opts.probe) return undefined;
+  const english = fromLocale(t);
+  return english === t ? undefined : readFirst(english, opts);
+}
+
 /** The timestamps the first search pattern finds that read confidently (dates not placed). */
-function patternHits(text: string, opts: ResolvedOptions, read: Read): Hit[] {
-  const probe = { ...opts, probe: true };
+function patternHits(text: string, probe: ResolvedOptions, read: Read): Hit[] {
   const hits: Hit[] = [];
-  EXTRACT.lastIndex = 0; // matchAll starts where the shared pattern was last left
-  for (const m of text.matchAll(EXTRACT)) {
+  // exec on the shared pattern rather than matchAll, which copies the pattern on every call
+  EXTRACT.lastIndex = 0;
+  for (let m = EXTRACT.exec(text); m; m = EXTRACT.exec(text)) {
     const found = m[0].trim();
     const start = m.index;
     const end = start + found.length;
@@ -116,8 +138,16 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
     if (!seen.has(found)) seen.set(found, parseWhole(found, probe));
     return seen.get(found);
   };
-  const first = patternHits(text, opts, read);
-  const all = searchHits(text, opts, read);
+  // Written out: spreading the options into a new record costs more than the reading itself.
+  const probe: ResolvedOptions = {
+    zone: opts.zone,
+    dateOrder: opts.dateOrder,
+    numberUnit: opts.numberUnit,
+    now: opts.now,
+    probe: true,
+  };
+  const first = patternHits(text, probe, read);
+  const all = searchHits(text, opts, probe, read);
   const p = first[0];
   // A reading that takes the first pattern's timestamp with more of its text (a zone, an
   // offset, am/pm, a sign, a zone named first) is the sounder one, confident or not.
@@ -126,7 +156,11 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
       p)
     : all.find((h) => h.confident);
   if (!chosen) return undefined;
-  const f = parseWhole(chosen.found, opts);
+  // The probe read the chosen text already; only readings it could not place on a zone's
+  // clock need reading again.
+  const probed = seen.get(chosen.found);
+  const placed = probed?.candidates.every((c) => c.zone === undefined || c.zone.kind === 'fixed');
+  const f = placed ? probed : parseWhole(chosen.found, opts);
   if (!f) return undefined;
   const candidates = f.candidates;
 

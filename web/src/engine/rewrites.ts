@@ -14,7 +14,7 @@ function firstReading(text: string, opts: ResolvedOptions): Fragment | undefined
 const ZONE_PREFIX = /^(utc|gmt)\s*:\s*(\S.*)$/i;
 
 /** "UTC: 2024-11-05 08:00:00": the zone named first is the date's zone. */
-export const fmtZonePrefix: Recogniser = (text, opts) => {
+export const readZonePrefix: Recogniser = (text, opts) => {
   const m = ZONE_PREFIX.exec(text);
   // Moved behind the date, a zone that the date contradicts is reported like any other pair of
   // designators that disagree.
@@ -24,12 +24,12 @@ export const fmtZonePrefix: Recogniser = (text, opts) => {
 const FULL_WIDTH = /[\uff01-\uff5e]/g;
 
 /** "２０２４－１１－０５": full-width forms of ASCII characters. */
-export const fmtFullWidth: Recogniser = (text, opts) => {
+export const readFullWidth: Recogniser = (text, opts) => {
   if (!FULL_WIDTH.test(text)) return undefined;
   const ascii = text.replace(FULL_WIDTH, (c) => String.fromCharCode(c.charCodeAt(0) - 0xfee0));
   return firstReading(ascii, opts);
 };
 
 /** "−1730793600": a negative epoch written with the minus sign U+2212. */
-export const fmtMinusSign: Recogniser = (text, opts) =>
+export const readMinusSign: Recogniser = (text, opts) =>
   /^\u2212\d/.test(text) ? firstReading(`-${text.slice(1)}`, opts) : undefined;

@@ -3,7 +3,9 @@
 // it reads.
 import type { Fragment, ResolvedOptions } from './types.ts';
 import { MON, WD } from './dates/fragments.ts';
+import { MONTHS, WEEKDAYS } from './dates/fields.ts';
 import { parseZoneTail } from './zone-tail.ts';
+import { FIND_PLUS } from './dates/ymd.ts';
 
 /** The time of day as the layouts write it; any number of fraction digits, so none is lost. */
 const TIME = '\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?(?:\\s*[ap]\\.?m\\.?(?![a-z]))?';
@@ -20,7 +22,9 @@ const DATE_TIMES = [
   // DB2: 2005-06-03-15.42.50.675872
   '\\d{4}-\\d{2}-\\d{2}-\\d{2}\\.\\d{2}\\.\\d{2}(?:\\.\\d{1,12})?',
   // year first, with a dash, a slash or a dot
-  ...['-', '/', '\\.'].map((s) => `\\d{4}${s}\\d{1,2}${s}\\d{1,2}(?:t|\\s+|\\s*,\\s*|_)${TIME}`),
+  ...['-', '/', '\\.'].map(
+    (s) => `\\d{4}${s}\\d{1,2}${s}\\d{1,2}(?:t|\\s+|\\s*,\\s*|_|${FIND_PLUS})${TIME}`,
+  ),
   // ISO 8601 basic
   '\\d{8}t\\d{4}(?:\\d{2})?(?:[.,]\\d+)?',
   // yyyyMMdd-H:m:s:SSS
@@ -30,8 +34,10 @@ const DATE_TIMES = [
   // Unix date; a two-digit year is taken too, so that such a text is refused whole rather
   // than read as a syslog stamp with a year of its own
   `(?:${WD}\\s+)?${MON}\\s+\\d{1,2}\\s+${TIME}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{2}(?:\\d{2})?(?![\\w\\-/:])`,
-  // day before month name
-  `(?:${WD}\\s*,?\\s*)?\\d{1,2}(?:st|nd|rd|th)?[\\s\\-/]{1,3}${MON}[\\s\\-/,]{1,3}(?:\\d{4}|\\d{2})(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME}`,
+  // Unix date with the day first (en_GB, PostgreSQL with DMY)
+  `(?:${WD}\\s+)?\\d{1,2}\\s+${MON}\\s+${TIME}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{4}(?![\\w\\-/:])`,
+  // day before month name; a two-digit year is never the hour of a clock time
+  `(?:${WD}\\s*,?\\s*)?\\d{1,2}(?:st|nd|rd|th)?[\\s\\-/]{1,3}${MON}[\\s\\-/,]{1,3}(?:\\d{4}|\\d{2}(?!:\\d))(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME}`,
   // month name before day, with a year
   `(?:${WD}\\s*,?\\s*)?${MON}\\s+\\d{1,2}(?:st|nd|rd|th)?\\s*,?\\s*\\d{4}(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME}`,
   // syslog; after a weekday it is a Unix date that lost its year
@@ -40,6 +46,9 @@ const DATE_TIMES = [
   ...['/', '\\.', '-'].map(
     (s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{4}(?:\\s+|\\s*,\\s*|t)${TIME}`,
   ),
+  // numeric dates with a two-digit year last, always with a time
+  ...['/', '-'].map((s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{2}(?:\\s+|\\s*,\\s*)${TIME}`),
+  `${FREE}\\d{2}\\.\\d{2}\\.\\d{2},\\s*${TIME}`,
   // yy/MM/dd HH:mm:ss
   `${FREE}\\d{2}/\\d{2}/\\d{2}\\s+\\d{2}:\\d{2}:\\d{2}(?:[.,]\\d{1,9})?`,
   // yyMMdd HHmmss and yyMMdd H:mm:ss
@@ -64,6 +73,143 @@ export const SEARCH = new RegExp(
   'gi',
 );
 
+/** The same pattern tried at one position only. */
+const SEARCH_AT = new RegExp(SEARCH.source, 'iy');
+
+function isLetter(code: number): boolean {
+  const c = code | 0x20;
+  return c >= 0x61 && c <= 0x7a;
+}
+
+function isDigit(code: number): boolean {
+  return code >= 0x30 && code <= 0x39;
+}
+
+/** Three letters as one number, case folded; NaN when any is not an ASCII letter. */
+function key3(text: string, p: number): number {
+  let k = 0;
+  for (let i = p; i < p + 3; i++) {
+    const c = text.charCodeAt(i);
+    if (!isLetter(c)) return NaN;
+    k = (k << 8) | (c | 0x20);
+  }
+  return k;
+}
+
+const MONTH_KEYS = new Set(MONTHS.map((w) => key3(w, 0)));
+
+const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTHS, 'utc', 'gmt'].map((w) => key3(w, 0)));
+
+/**
+ * Farthest a match may begin before its first digit: a zone prefix, a weekday and a month
+ * name with their dots, commas and blanks ("utc: wednesday., september. 10").
+ */
+const LEAD_MAX = 40;
+const DIGIT_RUN = /\d+/g;
+const BLANK = /\s/;
+
+/** What may stand between the words that lead a timestamp and its first digit. */
+function leadFill(code: number): boolean {
+  if (code === 0x20 || code === 0x2c || code === 0x2e || code === 0x3a) return true; // , . :
+  return (code < 0x21 || code > 0x7f) && BLANK.test(String.fromCharCode(code));
+}
+
+/**
+ * Where a match whose first digit run begins at d may begin before it, in ascending order:
+ * the words of the lead-in (a weekday, a month, a zone prefix, klog's level letter glued to
+ * the digits) and a sign right before the digits. The lead-in holds only letters, blanks,
+ * dots, commas and colons, so the walk back stops at anything else, and at `floor`.
+ */
+function leadStarts(text: string, d: number, floor: number): readonly number[] {
+  // most digit runs have no lead-in at all: no list is made for them
+  let out: number[] | undefined;
+  const sign = text.charCodeAt(d - 1);
+  if (d - 1 >= floor && (sign === 0x2b || sign === 0x2d || sign === 0x2212)) out = [d - 1];
+  const limit = Math.max(floor, d - LEAD_MAX);
+  let q = d;
+  while (q > limit) {
+    const c = text.charCodeAt(q - 1);
+    if (isLetter(c)) {
+      let w = q - 1;
+      while (w > 0 && isLetter(text.charCodeAt(w - 1))) w--;
+      if (w < limit) break;
+      const single = q - w === 1 && q === d && 'iwef'.includes(String.fromCharCode(c | 0x20));
+      if (single || LEAD_WORDS.has(key3(text, w))) (out ??= []).unshift(w);
+      q = w;
+    } else if (leadFill(c)) {
+      q--;
+    } else {
+      break;
+    }
+  }
+  return out ?? NONE;
+}
+
+const NONE: readonly number[] = Object.freeze([]);
+
+/**
+ * True when a timestamp may begin at the digit run [d, end): only long runs stand alone; a
+ * short one must be followed by what a date puts after its first number (a separator, an
+ * ordinal ending, 年, a T), or by a blank and a month name, or a six-digit date by a blank and
+ * its time. Anything else ("retry=3 size", "v2 of") is passed over without trying the pattern.
+ */
+function mayStart(text: string, d: number, end: number): boolean {
+  const len = end - d;
+  if (len >= 8) return true;
+  const c = text.charCodeAt(end);
+  if (c === 0x20) return blankThenDate(text, end, len);
+  // - / . 年 between the parts of a date, and t s n r (a T, or an ordinal ending); a number
+  // before a colon is a time, which no layout begins with
+  return AFTER_FIRST_NUMBER.has(c < 0x80 && isLetter(c) ? c | 0x20 : c);
+}
+
+const AFTER_FIRST_NUMBER = new Set([...'-/.\u5e74tsnr'].map((ch) => ch.charCodeAt(0)));
+
+/** After a number and a blank: a month name, 年, or a six-digit date's time. */
+function blankThenDate(text: string, end: number, len: number): boolean {
+  let q = end;
+  while (q < end + 3 && (text[q] === ' ' || text[q] === '-' || text[q] === '/')) q++;
+  if (isDigit(text.charCodeAt(q))) return len === 6;
+  return text[q] === '\u5e74' || MONTH_KEYS.has(key3(text, q));
+}
+
+/**
+ * The matches of SEARCH from left to right, as matchAll would give them, with the pattern
+ * tried only at the places a match can begin instead of at every position of the text: a
+ * long text with few timestamps costs a handful of tries.
+ */
+export function searchMatches(text: string): RegExpExecArray[] {
+  const out: RegExpExecArray[] = [];
+  let from = 0; // where the last match ended
+  const attempt = (p: number): boolean => {
+    SEARCH_AT.lastIndex = p;
+    const m = SEARCH_AT.exec(text);
+    if (!m) return false;
+    out.push(m);
+    from = p + m[0].length;
+    return true;
+  };
+  DIGIT_RUN.lastIndex = 0;
+  for (let run = DIGIT_RUN.exec(text); run; run = DIGIT_RUN.exec(text)) {
+    const d = run.index;
+    if (d < from) continue;
+    const end = d + run[0].length;
+    // Nothing before the run can begin a match unless a letter, a sign or a blank stands
+    // right before it; the walk back stops at the end of the last match.
+    const before = d > from ? text.charCodeAt(d - 1) : 0;
+    const lead =
+      isLetter(before) ||
+      before === 0x2b ||
+      before === 0x2d ||
+      before === 0x2212 ||
+      leadFill(before);
+    const matched =
+      (lead && leadStarts(text, d, from).some(attempt)) || (mayStart(text, d, end) && attempt(d));
+    if (matched) DIGIT_RUN.lastIndex = Math.max(DIGIT_RUN.lastIndex, from);
+  }
+  return out;
+}
+
 /** One piece of zone text after a date, or a word that might be one. */
 const TAIL_TOKEN = new RegExp(
   [
@@ -74,6 +220,7 @@ const TAIL_TOKEN = new RegExp(
     '\\([^()]{0,64}\\)',
     '[a-z][\\w+\\-]*(?:\\/[\\w+\\-]+)+',
     '北京时间',
+    '(?:[a-z]+ ){1,4}time(?![a-z])',
     '[a-z]{2,5}(?![a-z\\d])',
   ]
     .map((p) => `(?:${p})`)
@@ -109,20 +256,44 @@ const NOT_ZONES = new Set([
 const ZONE_AREA =
   /^\[?!?(?:africa|america|antarctica|arctic|asia|atlantic|australia|europe|indian|pacific|etc|us|canada|brazil|mexico|chile)\//i;
 
+/** Log levels and other capitals that end a log line without naming a zone. */
+const NOT_ZONES_AT_END = new Set([
+  ...['OK', 'INFO', 'WARN', 'ERROR', 'ERR', 'DEBUG', 'TRACE', 'FATAL', 'CRIT', 'DONE', 'FAIL'],
+  ...['INF', 'WRN', 'DBG', 'TRC', 'FTL', 'AM', 'PM', 'NULL', 'NONE', 'TRUE', 'FALSE', 'NAN'],
+]);
+
+/** A spelled-out zone name as Intl's long styles write it ("Central European Summer Time"). */
+const SPELLED_ZONE = /^(?:[A-Z][a-z]+ ){1,4}Time$/;
+
 /** True when the token is written like a zone designator, whether or not it is one. */
-function looksLikeZone(token: string): boolean {
+function looksLikeZone(token: string, last: boolean, glued: boolean): boolean {
   if (/^[+\-\u2212]\d/.test(token) || ZONE_AREA.test(token) || token === '北京时间') return true;
   if (/^(?:utc|gmt|ut)[\s+\-\u2212]/i.test(token)) return true;
-  return /^[A-Z]{2,4}T$/.test(token) && !NOT_ZONES.has(token);
+  // A bracket right after the time with a slash in it stands where a zone name goes.
+  if (glued && /^\[!?[A-Za-z_]+\//.test(token)) return true;
+  if (/^[A-Z]{2,4}T$/.test(token) && !NOT_ZONES.has(token)) return true;
+  // A word alone after the time, at the end of the text, is most likely its zone: capitals
+  // ("QRS") or a capitalised word ("Zulu").
+  return (
+    last &&
+    /^(?:[A-Z]{2,5}|[A-Z][a-z]{2,})$/.test(token) &&
+    !NOT_ZONES.has(token) &&
+    !NOT_ZONES_AT_END.has(token)
+  );
 }
 
 /**
  * The zone text right after a timestamp found in a line, when it looks like a zone designator
- * that the reading did not take ("America/Sao_Paul", "+05:75", "UTC+99", "XYZT").
+ * that the reading did not take ("America/Sao_Paul", "+05:75", "UTC+99", "XYZT", "Zulu" or
+ * "QRS" ending the text, "[Moon/Base]" right after the time, "Eastern Standard Time").
  */
 export function unreadZone(text: string, end: number): string | undefined {
-  const token = tailTokens(text, end)[0]?.text;
-  return token !== undefined && looksLikeZone(token) ? token : undefined;
+  const rest = text.slice(end).trim();
+  if (SPELLED_ZONE.test(rest)) return rest;
+  const first = tailTokens(text, end)[0];
+  if (first === undefined) return undefined;
+  const last = text.slice(first.end).trim() === '';
+  return looksLikeZone(first.text, last, text[end] === '[') ? first.text : undefined;
 }
 
 const HEX_CHAIN = /[0-9a-f-]/i;
@@ -159,16 +330,22 @@ export type Read = (found: string, opts: ResolvedOptions) => Fragment | undefine
  * The timestamps of the text in order, each read with all of its zone text. A date and time
  * that does not read at all is passed over whole: no shorter piece of it is tried.
  */
-export function searchHits(text: string, opts: ResolvedOptions, read: Read): Hit[] {
-  const probe: ResolvedOptions = { ...opts, probe: true };
+export function searchHits(
+  text: string,
+  opts: ResolvedOptions,
+  probe: ResolvedOptions,
+  read: Read,
+): Hit[] {
   const hits: Hit[] = [];
-  SEARCH.lastIndex = 0;
-  for (const m of text.matchAll(SEARCH)) {
+  for (const m of searchMatches(text)) {
     const start = m.index;
     const coreEnd = start + m[0].length;
     if (m[1] !== undefined && gluedToIdentifier(text, start, coreEnd)) continue;
     // The longest stretch of zone text that reads as a designator, then the longest reading.
     const tokens = m[1] !== undefined ? [] : tailTokens(text, coreEnd);
+    // Zone text is read from its start: when the first token alone is no designator, no
+    // longer stretch that begins with it is one ("web-01 sshd[4121]" after a syslog time).
+    if (tokens.length > 1 && !parseZoneTail(tokens[0]!.text, opts)) tokens.length = 0;
     for (let n = tokens.length; n >= 0; n--) {
       const end = n === 0 ? coreEnd : tokens[n - 1]!.end;
       if (n > 0 && !parseZoneTail(text.slice(coreEnd, end), opts)) continue;

@@ -2,7 +2,12 @@
 
 export type Instant = bigint;
 
-/** A zone's clock reading of an instant, to the whole second (no fraction). */
+/**
+ * A clock reading: a proleptic Gregorian date and a time of day. A zone's reading of an instant
+ * (`wallTime`) is to the whole second and carries the weekday; a date read from text
+ * (`makeFields`) carries its fraction, the finest unit the text gave and what was noticed on the
+ * way; `wallToEpochMs` places any of them, reading only the date, the time and ms.
+ */
 export interface WallFields {
   /** Astronomical numbering: 1 BC is 0, 2 BC is -1; proleptic Gregorian. */
   year: number;
@@ -11,19 +16,16 @@ export interface WallFields {
   hour: number;
   minute: number;
   second: number;
-  /** 0 is Sunday. */
-  weekday: number;
-}
-
-/** A wall-clock time to place on the time line; ms is 0 when absent. */
-export interface WallInput {
-  year: number;
-  month: number;
-  day: number;
-  hour: number;
-  minute: number;
-  second: number;
+  /** Milliseconds within the second; absent is 0. */
   ms?: number;
+  /** Nanoseconds below the millisecond; absent is 0. */
+  subMs?: number;
+  /** 0 is Sunday. */
+  weekday?: number;
+  /** The finest unit the text gave; absent on a zone's reading, which is to the second. */
+  precision?: Precision;
+  /** Notes for the user on what reading the text assumed (a leap second, a two-digit year). */
+  notes?: string[];
 }
 
 export type WallMark = 'gap' | 'overlap';
@@ -78,6 +80,14 @@ export type CandidateId =
   | 'objectid'
   | 'uuid'
   | 'ulid'
+  | 'ksuid'
+  | 'filetime'
+  | 'dotnet'
+  | 'webkit'
+  | 'cocoa'
+  | 'excel'
+  | 'julian'
+  | 'snowflake'
   | 'now';
 
 export type CandidateZone =

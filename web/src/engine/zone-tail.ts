@@ -3,6 +3,7 @@
 // whole text something other than a date, so the caller rejects it.
 import { canonicalZone, formatOffset } from './zone.ts';
 import { abbrReadings, isAbbr, pickReading } from './abbr.ts';
+import { spelledZoneOffset } from './zone-names.ts';
 
 export interface ZoneTail {
   offsetSec?: number;
@@ -29,6 +30,7 @@ const PAREN = /^\(([^)]*)\)/i;
 const ZONE_NAME = /^([a-z]+(?:\/[\w+\-]+)+)/i;
 const BEIJING = /^北京时间/i;
 const ABBR_WORD = /^([a-z]{2,5})(?![a-z])/i;
+const SPELLED = /^(?:[A-Z][a-z]+ ){1,4}Time(?![a-z])/;
 
 const WS = /\s+/g;
 
@@ -72,7 +74,12 @@ function setIana(tail: ZoneTail, zone: string): void {
 /** Outcome of one token: how much text it used, or false when the whole tail is rejected. */
 type Step = number | false | undefined;
 
-function token(rest: string, tail: ZoneTail, opts: { readonly zone: string }): Step {
+function token(
+  rest: string,
+  tail: ZoneTail,
+  opts: { readonly zone: string },
+  spelled: boolean,
+): Step {
   let m: RegExpExecArray | null;
   if ((m = Z.exec(rest))) {
     setOffset(tail, 0, 'UTC');
@@ -98,7 +105,9 @@ function token(rest: string, tail: ZoneTail, opts: { readonly zone: string }): S
   }
   if ((m = BRACKET_ANNOTATION.exec(rest))) return m[0].length;
   if ((m = PAREN.exec(rest))) {
-    const inner = parseZoneTail(m[1] ?? '', opts);
+    // A spelled-out name in brackets is a comment on the offset before it (a browser's date
+    // text), never the zone by itself.
+    const inner = parseZoneTail(m[1] ?? '', opts, false);
     if (
       inner &&
       (inner.offsetSec !== undefined || inner.iana !== undefined || inner.abbr !== undefined)
@@ -132,6 +141,13 @@ function token(rest: string, tail: ZoneTail, opts: { readonly zone: string }): S
       return m[0].length;
     }
   }
+  if (spelled && (m = SPELLED.exec(rest))) {
+    const sec = spelledZoneOffset(m[0]);
+    if (sec !== undefined) {
+      setOffset(tail, sec, m[0]);
+      return m[0].length;
+    }
+  }
   return undefined;
 }
 
@@ -139,11 +155,15 @@ function token(rest: string, tail: ZoneTail, opts: { readonly zone: string }): S
  * The zone designator that follows a date, or undefined when the text is not one.
  * An empty text gives an empty tail: the date then carries no zone of its own.
  */
-export function parseZoneTail(text: string, opts: { readonly zone: string }): ZoneTail | undefined {
+export function parseZoneTail(
+  text: string,
+  opts: { readonly zone: string },
+  spelled = true,
+): ZoneTail | undefined {
   const tail: ZoneTail = { notes: [] };
   let rest = text.trim();
   for (let n = 0; rest !== '' && n < MAX_TOKENS; n++) {
-    const used = token(rest, tail, opts);
+    const used = token(rest, tail, opts, spelled);
     if (!used) return undefined;
     rest = rest.slice(used).trim();
   }

@@ -1,6 +1,6 @@
 // Zone arithmetic: instants (epoch ms) to wall-clock readings and back, zone names, offset texts.
 // Calendar arithmetic is proleptic Gregorian throughout; only zone rules come from the facility.
-import type { WallFields, WallInput, WallResult } from './types.ts';
+import type { WallFields, WallResult } from './types.ts';
 import {
   DB_MAX_MS,
   DB_MIN_MS,
@@ -106,6 +106,12 @@ export function wallTime(ms: number, zone: string): WallFields {
   return utcFields(e ? ms + offsetOf(e, edge) * 1000 : ms);
 }
 
+/** Stretches of time whose offset is remembered once known to hold through all of them. */
+const OFFSET_SPAN_MS = 900_000;
+/** Remembered stretches per zone before that zone's memo starts again. */
+const OFFSET_MEMO_MAX = 4096;
+const offsetMemo = new Map<string, Map<number, number>>();
+
 /** Seconds east of UTC in force in the zone at ms, seconds kept. */
 export function offsetSeconds(ms: number, zone: string): number {
   if (isUtc(zone)) return 0;
@@ -113,19 +119,50 @@ export function offsetSeconds(ms: number, zone: string): number {
 }
 
 /**
+ * offsetSeconds, remembered for the stretch of time around ms. Placing a wall time asks three
+ * offsets, and the dates of a log ask about the same hours again and again; each question
+ * costs a trip through the facility. No zone changes its offset twice within a quarter of an
+ * hour, so an offset found at both ends of such a stretch holds throughout it. Only placing
+ * asks this way: one look at an instant is cheaper without the two checks.
+ */
+function placingOffset(ms: number, zone: string): number {
+  if (isUtc(zone)) return 0;
+  const span = Math.floor(ms / OFFSET_SPAN_MS);
+  let memo = offsetMemo.get(zone);
+  const known = memo?.get(span);
+  if (known !== undefined) return known;
+  const exact = offsetSeconds(ms, zone);
+  const start = span * OFFSET_SPAN_MS;
+  const end = start + OFFSET_SPAN_MS - 1;
+  if (
+    !Number.isFinite(exact) ||
+    offsetSeconds(start, zone) !== exact ||
+    offsetSeconds(end, zone) !== exact
+  ) {
+    return exact;
+  }
+  if (!memo || memo.size >= OFFSET_MEMO_MAX) {
+    memo = new Map();
+    offsetMemo.set(zone, memo);
+  }
+  memo.set(span, exact);
+  return exact;
+}
+
+/**
  * The instant at which the zone's clock shows the wall time. A time skipped by the clocks is
  * read with the offset in force before the jump (so it lands later on the clock, mark "gap"); a
  * time shown twice gives the earlier instant (mark "overlap").
  */
-export function wallToEpochMs(f: WallInput, zone: string): WallResult {
+export function wallToEpochMs(f: WallFields, zone: string): WallResult {
   const local = utcMs(f.year, f.month, f.day, f.hour, f.minute, f.second, f.ms ?? 0);
   if (isUtc(zone)) return { ms: local };
-  const before = offsetSeconds(local - MS_PER_DAY, zone);
-  const after = offsetSeconds(local + MS_PER_DAY, zone);
+  const before = placingOffset(local - MS_PER_DAY, zone);
+  const after = placingOffset(local + MS_PER_DAY, zone);
   const valid: number[] = [];
   for (const o of before === after ? [before] : [before, after]) {
     const t = local - o * 1000;
-    if (offsetSeconds(t, zone) * 1000 === local - t) valid.push(t);
+    if (placingOffset(t, zone) * 1000 === local - t) valid.push(t);
   }
   if (valid.length === 1) return { ms: valid[0]! };
   if (valid.length === 2) return { ms: Math.min(valid[0]!, valid[1]!), mark: 'overlap' };

@@ -13,7 +13,7 @@ button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 /* Two copies of one entrance: switching between them replays it without a forced layout. */
 @keyframes et-in-a{from{opacity:0;transform:translateY(-4px) scale(0.985)}to{opacity:1;transform:none}}
 @keyframes et-in-b{from{opacity:0;transform:translateY(-4px) scale(0.985)}to{opacity:1;transform:none}}
-@media (prefers-reduced-motion: reduce){.card{animation:none!important}}
+@media (prefers-reduced-motion: reduce){.card{animation:none!important}*{transition:none!important}}
 .card:empty{display:none}
 .hd{display:flex;align-items:center;gap:10px;padding:11px 10px 10px 14px;border-bottom:1px solid var(--ov-separator)}
 :host([data-mode="bare"]) .hd{padding-left:0;padding-right:0}
@@ -33,7 +33,7 @@ button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 .seg{display:inline-flex;gap:2px;padding:2px;border-radius:9px;background:var(--ov-fill)}
 .seg button{min-width:36px;height:24px;padding:0 9px;border:0;border-radius:7px;background:transparent;color:var(--ov-text-secondary);font-size:12px;font-weight:500;cursor:pointer;white-space:nowrap}
 .seg button:hover{color:var(--ov-text)}
-.seg button[aria-pressed="true"]{background:var(--ov-accent-soft);color:var(--ov-accent-text);font-weight:600}
+.seg button[aria-checked="true"]{background:var(--ov-accent-soft);color:var(--ov-accent-text);font-weight:600}
 .assume{display:flex;flex-wrap:wrap;align-items:center;gap:4px;padding:7px 10px;border-radius:var(--ov-radius-xs);background:var(--ov-accent-soft);font-size:12px;color:var(--ov-text-secondary)}
 .main{display:flex;flex-direction:column;gap:2px}
 .date{font-size:13px;font-weight:500;color:var(--ov-text-secondary)}
@@ -46,6 +46,7 @@ button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 .chip:hover{background:var(--ov-fill-strong)}
 .chip-city{overflow:hidden;text-overflow:ellipsis}
 .chip-abbr{font-weight:500;color:var(--ov-text-secondary)}
+.chip:hover .chip-abbr{color:var(--ov-text)}
 .chip .et-ic{color:var(--ov-text-tertiary)}
 .rel{font-size:12.5px;color:var(--ov-text-secondary)}
 .zline .link{font-size:12.5px}
@@ -74,8 +75,21 @@ button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 .note{display:flex;align-items:flex-start;gap:6px;font-size:12px;color:var(--ov-warning);line-height:1.4}
 .note .et-ic{margin-top:1px}
 .empty{display:flex;flex-direction:column;gap:6px;padding:4px 0 2px;font-size:12.5px;color:var(--ov-text-secondary);line-height:1.5}
-.empty strong{font-size:14px;font-weight:600;color:var(--ov-text)}
+.empty-title{font-size:14px;font-weight:600;color:var(--ov-text)}
 .empty p{margin:0}
 .empty code{padding:1px 5px;border-radius:5px;background:var(--ov-fill);font-family:var(--ov-font-mono);font-size:11.5px;color:var(--ov-text);white-space:nowrap}
 .pk-title{display:flex;align-items:center;gap:6px;margin:-4px 0 0 -6px;font-size:13px;font-weight:600}
+/* Seen only by assistive technology. */
+.sr{position:absolute;width:1px;height:1px;margin:-1px;padding:0;overflow:hidden;clip-path:inset(50%);white-space:nowrap;border:0}
+/* High contrast: the system's colours, and borders where fills and shadows carried the shape. */
+@media (forced-colors: active){
+:host([data-mode="float"]) .card{border-color:CanvasText}
+.hd,.zones,.copies{border-color:CanvasText}
+.chip,.seg,.tag,.assume,.empty code{border:1px solid ButtonText}
+.seg button[aria-checked="true"]{background:Highlight;color:HighlightText;forced-color-adjust:none}
+.zr:hover,.cr:hover,.ib:hover,.chip:hover{outline:1px solid Highlight}
+.cr-mark{border:1px solid ButtonText}
+button:focus-visible{outline-color:Highlight}
+.note{color:CanvasText}
+}
 `;

@@ -27,7 +27,8 @@ export interface HeaderInput {
 
 export function header(h: HeaderInput): string {
   return (
-    '<header class="hd">' +
+    // Not a header element: inside a page's main area the card must not add a banner landmark.
+    '<div class="hd">' +
     (h.mode === 'float' ? `<span class="logo">${icon(20, 'etcard')}</span>` : '') +
     '<div class="src">' +
     `<div class="src-text"${h.tooltip !== undefined ? ` title="${esc(h.tooltip)}"` : ''}>${esc(h.source)}</div>` +
@@ -38,7 +39,7 @@ export function header(h: HeaderInput): string {
     (h.close
       ? `<button type="button" class="ib" data-act="close" title="Close (Esc)" aria-label="Close">${ICONS.close}</button>`
       : '') +
-    '</header>'
+    '</div>'
   );
 }
 
@@ -55,19 +56,26 @@ export function kindLine(result: ParseResult, c: Candidate): string {
   return parts.join(' · ');
 }
 
-export function nothingBody(): string {
+/** A heading of the given level, without the look of one: the card styles its own text. */
+function heading(level: number, cls: string, inner: string): string {
+  return `<div class="${cls}" role="heading" aria-level="${level}">${inner}</div>`;
+}
+
+export function nothingBody(level: number): string {
   return (
-    '<div class="body"><div class="empty"><strong>Nothing to convert</strong>' +
+    '<div class="body"><div class="empty">' +
+    heading(level, 'empty-title', 'Nothing to convert') +
     '<p>Try a Unix timestamp (s, ms, µs, ns), an ISO 8601 or RFC 2822 date, a log time like ' +
     '<code>05/Nov/2024:08:00:00 +0000</code>, or a date such as 2024年11月5日 16:00.</p></div></div>'
   );
 }
 
-export function pickerBody(kind: PickerKind): string {
+export function pickerBody(kind: PickerKind, level: number): string {
   return (
     '<div class="body"><div class="pk-title">' +
     `<button type="button" class="ib" data-act="picker-cancel" aria-label="Back">${ICONS.back}</button>` +
-    `<span>${kind === 'source' ? 'Read the text as' : 'Show in'}</span></div>` +
+    heading(level, 'pk-heading', kind === 'source' ? 'Read the text as' : 'Show in') +
+    '</div>' +
     '<div class="pk-host"></div></div>'
   );
 }
@@ -82,10 +90,14 @@ export interface ResultInput {
   displayZone: string | undefined;
   canChange: boolean;
   copied: string | undefined;
+  /** The level of the card's heading, the instant on display. */
+  level: number;
 }
 
 export interface ResultView {
   html: string;
+  /** What the card says first: the instant with its zone, and how long ago or ahead it is. */
+  headline: string;
   /** The value of every copy row, shown or not, by row id. */
   values: Map<string, string>;
 }
@@ -112,13 +124,15 @@ export function resultBody(v: ResultInput): ResultView {
 
   if (result.candidates.length > 1) {
     html +=
-      '<div class="readas"><span class="readas-label">Read as</span>' +
-      '<div class="seg" role="group" aria-label="Read as">' +
+      '<div class="readas"><span class="readas-label" aria-hidden="true">Read as</span>' +
+      // One choice among the readings: a radio group, entered with Tab on the chosen one and
+      // moved through with the arrow keys.
+      '<div class="seg" role="radiogroup" aria-label="Read as">' +
       result.candidates
         .map(
           (k, i) =>
-            `<button type="button" data-act="cand" data-i="${i}" title="${esc(k.label)}" ` +
-            `aria-pressed="${i === v.index}">${esc(k.short)}</button>`,
+            `<button type="button" role="radio" data-act="cand" data-i="${i}" title="${esc(k.label)}" ` +
+            `aria-checked="${i === v.index}" tabindex="${i === v.index ? 0 : -1}">${esc(k.short)}</button>`,
         )
         .join('') +
       '</div></div>';
@@ -131,13 +145,19 @@ export function resultBody(v: ResultInput): ResultView {
   }
 
   const makeDefault = v.displayZone !== undefined && v.displayZone !== home && v.canChange;
+  const ampm = hour12 && d.ampm ? d.ampm : '';
   html +=
-    '<div class="main" aria-live="polite">' +
-    `<div class="date">${esc(d.dateFull)}</div>` +
-    `<div class="time"><span class="hms">${esc(d.time)}</span>` +
-    (d.frac ? `<span class="frac">${esc(d.frac)}</span>` : '') +
-    (hour12 && d.ampm ? `<span class="ampm">${esc(d.ampm)}</span>` : '') +
-    '</div><div class="zline">' +
+    '<div class="main">' +
+    heading(
+      v.level,
+      'headline',
+      `<div class="date">${esc(d.dateFull)}</div>` +
+        `<div class="time"><span class="hms">${esc(d.time)}</span>` +
+        (d.frac ? `<span class="frac">${esc(d.frac)}</span>` : '') +
+        (ampm ? `<span class="ampm">${esc(ampm)}</span>` : '') +
+        '</div>',
+    ) +
+    '<div class="zline">' +
     `<button type="button" class="chip" data-act="pick-display" title="Change time zone">` +
     `<span class="chip-city">${esc(cityName(dz))}</span><span class="chip-abbr">${esc(zoneShort(d))}</span>${ICONS.chevron}</button>` +
     `<span class="rel">${esc(relative(c.ns))}</span>` +
@@ -184,10 +204,12 @@ export function resultBody(v: ResultInput): ResultView {
   for (const r of all) {
     if (!more && !main(r.id)) continue;
     const copied = v.copied === r.id;
+    // Read out as "Copy Unix seconds 1730793600"; the marker only shows it to the eye, and a
+    // finished copy is announced by the card.
     html +=
       `<button type="button" class="cr" data-act="copy" data-id="${esc(r.id)}" title="${esc(r.label)}"${copied ? ' data-copied' : ''}>` +
-      `<span class="cr-label">${esc(r.label)}</span><span class="cr-value">${esc(r.value)}</span>` +
-      `<span class="cr-mark">${copied ? `${ICONS.check}Copied` : 'Copy'}</span></button>`;
+      `<span class="sr">Copy </span><span class="cr-label">${esc(r.label)}</span><span class="cr-value">${esc(r.value)}</span>` +
+      `<span class="cr-mark" aria-hidden="true">${copied ? `${ICONS.check}Copied` : 'Copy'}</span></button>`;
   }
   if (hidden !== 0) {
     html +=
@@ -209,5 +231,13 @@ export function resultBody(v: ResultInput): ResultView {
   }
 
   html += '</div>';
-  return { html, values };
+  const city = cityName(dz);
+  const short = zoneShort(d);
+  const headline = [
+    d.dateFull,
+    d.time + d.frac + (ampm ? ` ${ampm}` : ''),
+    city === short ? city : `${city} ${short}`,
+    relative(c.ns),
+  ].join(', ');
+  return { html, values, headline };
 }

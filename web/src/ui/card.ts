@@ -36,6 +36,8 @@ export interface CardOptions {
   onClose?: () => void;
   onSettings?: () => void;
   onSettingsChange?: (patch: SettingsPatch) => void;
+  /** Level of the card's one heading (the instant on display): 1 where the card is the page. */
+  headingLevel?: number;
 }
 
 export interface ShowOptions {
@@ -46,6 +48,8 @@ export interface ShowOptions {
 }
 
 const COPIED_MS = 1400;
+/** How long the live region stays empty before a repeated announcement, so that it is news. */
+const REANNOUNCE_MS = 150;
 
 function defineElement(name: string): void {
   if (typeof customElements !== 'undefined' && !customElements.get(name)) {
@@ -59,6 +63,9 @@ export class Card {
   readonly host: HTMLElement;
   private readonly root: ShadowRoot;
   private readonly box: HTMLElement;
+  /** Outlives every render: a live region only speaks when content changes inside it. */
+  private readonly live: HTMLElement;
+  private readonly level: number;
   private readonly mode: CardMode;
   private readonly onClose: (() => void) | undefined;
   private readonly onSettings: (() => void) | undefined;
@@ -76,10 +83,16 @@ export class Card {
   private copiedTimer: ReturnType<typeof setTimeout> | undefined;
   private values = new Map<string, string>();
   private refocus: string | undefined;
+  /** The headline last put into the live region. */
+  private told = '';
+  private liveTimer: ReturnType<typeof setTimeout> | undefined;
+  /** The instant on display, as `announce` says it. */
+  headline = '';
 
   constructor(options: CardOptions) {
     this.settings = cleanSettings(options.settings);
     this.mode = options.mode === 'bare' ? 'bare' : 'float';
+    this.level = options.headingLevel ?? 2;
     this.onClose = options.onClose;
     this.onSettings = options.onSettings;
     this.onSettingsChange = options.onSettingsChange;
@@ -94,7 +107,12 @@ export class Card {
     this.box.className = 'card';
     this.box.setAttribute('role', 'dialog');
     this.box.setAttribute('aria-label', 'Marlowen');
-    this.root.append(style, this.box);
+    this.live = document.createElement('div');
+    this.live.className = 'sr';
+    this.live.setAttribute('role', 'status');
+    this.live.setAttribute('aria-live', 'polite');
+    this.live.setAttribute('aria-atomic', 'true');
+    this.root.append(style, this.box, this.live);
     this.root.addEventListener('click', (ev) => this.onClick(ev));
     this.root.addEventListener('keydown', (ev) => this.onKey(ev as KeyboardEvent));
     this.applyTheme();
@@ -174,6 +192,45 @@ export class Card {
     this.draw(localZone());
   }
 
+  /**
+   * Says the headline again through the live region, also when it has not changed: for an owner
+   * that has just made the card visible (a hidden region says nothing).
+   */
+  announce(): void {
+    this.told = this.headline;
+    this.say(this.headline, true);
+  }
+
+  /** Puts the keyboard on the first copy row, or on the first control when there is none. */
+  focus(): void {
+    const target =
+      this.box.querySelector<HTMLElement>('[data-act="copy"]') ??
+      this.box.querySelector<HTMLElement>('button, input');
+    target?.focus({ preventScroll: true });
+  }
+
+  private say(text: string, again = false): void {
+    if (this.liveTimer !== undefined) clearTimeout(this.liveTimer);
+    this.liveTimer = undefined;
+    if (!again) {
+      this.live.textContent = text;
+      return;
+    }
+    this.live.textContent = '';
+    this.liveTimer = setTimeout(() => {
+      this.liveTimer = undefined;
+      this.live.textContent = text;
+    }, REANNOUNCE_MS);
+  }
+
+  /** The live region follows the headline: it speaks only when the instant on display changed. */
+  private follow(headline: string): void {
+    this.headline = headline;
+    if (headline === this.told) return;
+    this.told = headline;
+    this.say(headline);
+  }
+
   private draw(here: string): void {
     if (this.text === undefined) {
       this.box.innerHTML = '';
@@ -183,8 +240,10 @@ export class Card {
     const heads = { mode: this.mode, settings: !!this.onSettings, close: !!this.onClose };
     if (!r) {
       this.box.innerHTML =
-        header({ ...heads, source: this.text, kind: 'Not a time we recognise' }) + nothingBody();
+        header({ ...heads, source: this.text, kind: 'Not a time we recognise' }) +
+        nothingBody(this.level);
       this.values = new Map();
+      this.follow('Nothing to convert');
       return;
     }
     const c = r.candidates[this.chosen] ?? r.candidates[r.primary]!;
@@ -201,7 +260,7 @@ export class Card {
 
     if (this.picker) {
       const kind = this.picker;
-      this.box.innerHTML = head + pickerBody(kind);
+      this.box.innerHTML = head + pickerBody(kind, this.level);
       const current =
         kind === 'source'
           ? c.zone?.kind === 'assumed'
@@ -227,15 +286,18 @@ export class Card {
       displayZone: this.displayZone,
       canChange: !!this.onSettingsChange,
       copied: this.copied,
+      level: this.level,
     });
+    // A render replaces the focused control with its copy: the keyboard stays where it was.
+    const had = this.root.activeElement;
+    const again =
+      had instanceof HTMLElement && this.box.contains(had) ? sameControl(had) : undefined;
     this.box.innerHTML = head + view.html;
     this.values = view.values;
-    if (this.refocus) {
-      this.box
-        .querySelector<HTMLElement>(`[data-act="${this.refocus}"]`)
-        ?.focus({ preventScroll: true });
-      this.refocus = undefined;
-    }
+    this.follow(view.headline);
+    const want = this.refocus ? `[data-act="${this.refocus}"]` : again;
+    this.refocus = undefined;
+    if (want) this.box.querySelector<HTMLElement>(want)?.focus({ preventScroll: true });
   }
 
   private pick(kind: PickerKind, zone: string): void {
@@ -265,8 +327,30 @@ export class Card {
   }
 
   private onKey(ev: KeyboardEvent): void {
+    const el = actionTarget(ev, this.box);
+    if (el?.dataset['act'] === 'cand' && this.stepReading(ev.key)) {
+      ev.preventDefault();
+      return;
+    }
     if (ev.key !== 'Escape' || this.picker || !this.onClose) return;
     this.onClose();
+  }
+
+  /** Arrow keys in the "Read as" group move to the previous or next reading, round the ends. */
+  private stepReading(key: string): boolean {
+    const n = this.result?.candidates.length ?? 0;
+    const step =
+      key === 'ArrowRight' || key === 'ArrowDown'
+        ? 1
+        : key === 'ArrowLeft' || key === 'ArrowUp'
+          ? n - 1
+          : undefined;
+    if (step === undefined || n < 2) return false;
+    this.chosen = (this.chosen + step) % n;
+    this.refocus = undefined;
+    this.render();
+    this.box.querySelector<HTMLElement>('[data-act="cand"][aria-checked="true"]')?.focus();
+    return true;
   }
 
   private onClick(ev: Event): void {
@@ -334,6 +418,8 @@ export class Card {
 
   private async copy(id: string, value: string): Promise<void> {
     if (!(await copyText(value))) return;
+    const label = this.box.querySelector(`[data-act="copy"][data-id="${id}"] .cr-label`);
+    this.say(`Copied ${label?.textContent ?? ''}`.trim(), true);
     this.copied = id;
     this.renderUnlessPicking();
     if (this.copiedTimer !== undefined) clearTimeout(this.copiedTimer);
@@ -352,4 +438,15 @@ export class Card {
   private renderUnlessPicking(): void {
     if (!this.picker) this.render();
   }
+}
+
+/** A selector that finds a control again in the next render of the same card. */
+function sameControl(el: HTMLElement): string | undefined {
+  const act = el.dataset['act'];
+  if (act === undefined) return undefined;
+  for (const key of ['id', 'i', 'zone'] as const) {
+    const v = el.dataset[key];
+    if (v !== undefined) return `[data-act="${act}"][data-${key}="${CSS.escape(v)}"]`;
+  }
+  return `[data-act="${act}"]`;
 }

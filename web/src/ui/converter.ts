@@ -47,7 +47,7 @@ const TICK_MS = 250;
 /** What the converter lays out beyond the shared classes; owners include it after them. */
 export const CONVERTER_CSS = `
 .et-sp{flex:1}
-.et-pop-hd b{font-size:14px}
+.et-pop-title{margin:0;font-size:14px;font-weight:700}
 .et-pop-main{display:flex;flex-direction:column;gap:12px}
 .et-now .et-now-s{font-size:15px;font-weight:600}
 .et-now .et-now-ms{margin-left:auto}
@@ -58,7 +58,7 @@ export const CONVERTER_CSS = `
 .et-slot{min-height:0}
 .et-default{overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
 .et-pop-ft .et-link{font-size:12px}
-.et-account h3{margin:0;font-size:14px;font-weight:600}
+.et-account h2{margin:0;font-size:14px;font-weight:600}
 .et-account p{margin:0;font-size:12.5px;line-height:1.5;color:var(--ov-text-secondary)}
 .et-account-who{display:flex;align-items:center;gap:10px;font-size:13.5px}
 .et-account-mail{font-size:12px;color:var(--ov-text-secondary)}
@@ -142,19 +142,20 @@ export function mountConverter(
       (h) => `<button type="button" data-act="hint" data-hint="${esc(h)}">${esc(h)}</button>`,
     ).join('');
     panel.innerHTML =
-      `<header class="et-pop-hd">${icon(22, iconId)}<b>Marlowen</b><span class="et-sp"></span>` +
+      `<header class="et-pop-hd">${icon(22, iconId)}<h1 class="et-pop-title">Marlowen</h1><span class="et-sp"></span>` +
       `<button type="button" class="et-ib" data-act="settings" title="Settings" aria-label="Settings">${ICONS.gear}</button></header>` +
-      `<div class="et-pop-main">` +
-      `<div class="et-now"><span class="et-now-label">Now</span>` +
-      `<button type="button" class="et-now-s" data-act="copy-now"><span class="et-now-v"></span><small>seconds</small></button>` +
-      `<button type="button" class="et-now-ms" data-act="copy-now"><span class="et-now-v"></span><small>ms</small></button></div>` +
+      `<main class="et-pop-main">` +
+      // Each clock button reads "Copy 1730793600 seconds": what a press puts on the clipboard.
+      `<div class="et-now" role="group" aria-label="Now"><span class="et-now-label" aria-hidden="true">Now</span>` +
+      `<button type="button" class="et-now-s" data-act="copy-now"><span class="et-sr">Copy </span><span class="et-now-v"></span> <small>seconds</small></button>` +
+      `<button type="button" class="et-now-ms" data-act="copy-now"><span class="et-sr">Copy </span><span class="et-now-v"></span> <small>ms</small></button></div>` +
       `<div class="et-input"><input type="text" placeholder="Paste a timestamp or any date…" aria-label="Timestamp or date" spellcheck="false" autocomplete="off" autocapitalize="off">` +
       (text ? clearButton() : '') +
       `</div>` +
       // A render goes by the text itself (Clear shows for blanks too); typing goes by its content.
-      `<div class="et-hints"${text ? ' hidden' : ''}>${hints}</div>` +
+      `<div class="et-hints" role="group" aria-label="Examples"${text ? ' hidden' : ''}>${hints}</div>` +
       `<div class="et-slot"></div>` +
-      `</div>` +
+      `</main>` +
       `<footer class="et-pop-ft">${mainFooter()}</footer>`;
     const input = panel.querySelector('input')!;
     input.value = text;
@@ -192,7 +193,7 @@ export function mountConverter(
       );
     }
     return (
-      `<div class="et-account"><h3>Use the same settings everywhere</h3>` +
+      `<div class="et-account"><h2>Use the same settings everywhere</h2>` +
       `<p>Sign in with your Ostravel account and your default time zone follows you to every browser you use. Optional — Marlowen works fully without it.</p>` +
       `<div class="et-row-btns"><button type="button" class="et-btn et-btn-ink" data-act="signin">Continue with Google</button></div></div>`
     );
@@ -201,8 +202,8 @@ export function mountConverter(
   const renderSettings = () => {
     panel.innerHTML =
       `<header class="et-pop-hd"><button type="button" class="et-ib" data-act="back" aria-label="Back" title="Back">${ICONS.back}</button>` +
-      `<b>Settings</b><span class="et-sp"></span></header>` +
-      `<div class="et-pop-main et-pop-set"><div class="et-form"></div><div class="et-extra"></div>${accountBlock()}</div>` +
+      `<h1 class="et-pop-title">Settings</h1><span class="et-sp"></span></header>` +
+      `<main class="et-pop-main et-pop-set"><div class="et-form"></div><div class="et-extra"></div>${accountBlock()}</main>` +
       `<footer class="et-pop-ft"><span>Marlowen ${esc(options.version)}</span><span class="et-sp"></span><span>by Ostravel</span></footer>`;
     form = mountSettings(panel.querySelector<HTMLElement>('.et-form')!, {
       settings: options.getSettings(),
@@ -210,6 +211,8 @@ export function mountConverter(
       appearance: true,
     });
     options.settingsExtra(panel.querySelector<HTMLElement>('.et-extra')!);
+    // The view was replaced under the keyboard: start it again at the top of the new one.
+    panel.querySelector<HTMLElement>('[data-act="back"]')!.focus({ preventScroll: true });
   };
 
   const render = () => {

@@ -65,6 +65,8 @@ export class Floater {
   private lastUp: { x: number; y: number } | undefined;
   private lastRoots: ShadowRoot[] = [];
   private lastAlt = false;
+  /** The element a keyboard user opened the card from; it takes the keyboard back on hide. */
+  private opener: HTMLElement | undefined;
 
   constructor(opts: FloaterOptions) {
     this.opts = opts;
@@ -104,9 +106,23 @@ export class Floater {
   }
 
   hide(): void {
+    const back = document.activeElement === this.card.host ? this.opener : undefined;
+    this.opener = undefined;
     this.card.host.style.display = 'none';
     this.pill.style.display = 'none';
     this.pending = undefined;
+    back?.focus({ preventScroll: true });
+  }
+
+  /**
+   * Opens the card for a text beside an element, for a keyboard user: the card takes the
+   * keyboard, and gives it back to `opener` when it hides.
+   */
+  openFrom(text: string, beside: Element, opener: HTMLElement): void {
+    const b = beside.getBoundingClientRect();
+    this.open(text, { left: b.left, top: b.top, right: b.right, bottom: b.bottom });
+    this.opener = opener;
+    this.card.focus();
   }
 
   private inside(e: Event): boolean {
@@ -154,6 +170,7 @@ export class Floater {
   }
 
   private open(text: string, rect: Rect): void {
+    this.opener = undefined;
     this.pill.style.display = 'none';
     this.card.show(text);
     this.place(this.card.host, rect, false);

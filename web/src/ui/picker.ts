@@ -47,13 +47,17 @@ export function mountPicker(container: HTMLElement, options: PickerOptions): Pic
   container.innerHTML =
     '<div class="et-picker">' +
     `<label class="et-picker-search">${ICONS.search}` +
-    `<input class="et-picker-input" type="text" placeholder="${esc(PLACEHOLDER)}" ` +
+    // A combobox over its list: the keyboard stays in the field while the arrow keys move the
+    // active option, which assistive technology follows through aria-activedescendant.
+    `<input class="et-picker-input" type="text" role="combobox" placeholder="${esc(PLACEHOLDER)}" ` +
     'aria-label="Search time zones" autocomplete="off" autocorrect="off" autocapitalize="off" ' +
-    `spellcheck="false" aria-controls="${uid}"></label>` +
+    `spellcheck="false" aria-autocomplete="list" aria-expanded="true" aria-controls="${uid}"></label>` +
     `<div class="et-picker-list" id="${uid}" role="listbox" aria-label="Time zones"></div>` +
+    '<div class="et-pz-empty" role="status"></div>' +
     '</div>';
   const input = container.querySelector<HTMLInputElement>('.et-picker-input')!;
   const list = container.querySelector<HTMLElement>('.et-picker-list')!;
+  const empty = container.querySelector<HTMLElement>('.et-pz-empty')!;
 
   let zones: string[] = [];
   let active = 0;
@@ -103,10 +107,12 @@ export function mountPicker(container: HTMLElement, options: PickerOptions): Pic
   function paint(): void {
     active = Math.min(active, Math.max(0, zones.length - 1));
     if (zones.length === 0) {
-      list.innerHTML = `<div class="et-pz-empty">No time zone matches “${esc(input.value)}”.</div>`;
+      list.innerHTML = '';
+      empty.textContent = `No time zone matches “${input.value}”.`;
       input.removeAttribute('aria-activedescendant');
       return;
     }
+    empty.textContent = '';
     list.innerHTML = zones.map((z, i) => (z === 'auto' ? autoRow(i) : zoneRow(z, i))).join('');
     input.setAttribute('aria-activedescendant', `${uid}-${active}`);
   }

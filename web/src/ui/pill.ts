@@ -9,7 +9,8 @@ button:hover{border-color:var(--ov-accent)}
 button:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
 svg{display:block}
 @keyframes et-pill-in{from{opacity:0;transform:scale(0.8)}to{opacity:1;transform:none}}
-@media (prefers-reduced-motion: reduce){button{animation:none}}
+@media (prefers-reduced-motion: reduce){button{animation:none;transition:none}}
+@media (forced-colors: active){button{border-color:ButtonText}button:focus-visible{outline-color:Highlight}}
 `;
 
 /** Creates the pill element; the caller places and shows it. */
@@ -21,7 +22,7 @@ export function createPill(onClick: () => void): HTMLElement {
   const root = host.attachShadow({ mode: 'open' });
   root.innerHTML =
     `<style>${tokensCss(':host')}${PILL_CSS}</style>` +
-    '<button type="button" title="Convert with Marlowen" aria-label="Convert with Marlowen">' +
+    '<button type="button" title="Show the time card" aria-label="Show the time card">' +
     `${icon(18, 'etpill')}</button>`;
   root.querySelector('button')!.addEventListener('click', (ev) => {
     // The pill sits on someone else's page: its click is its own.

@@ -38,11 +38,20 @@ function zoneLabel(zone: string): string {
   return `${esc(city)} <span class="et-muted">${esc(gmtLabel(offsetSeconds(Date.now(), z)))}</span>`;
 }
 
-function row(label: string, explain: string | undefined, control: string, col = false): string {
+function row(
+  label: string,
+  explain: string | undefined,
+  control: string,
+  col = false,
+  id?: string,
+): string {
   const cls = col ? 'et-set-row et-set-col' : 'et-set-row';
   const small = explain === undefined ? '' : `<small>${explain}</small>`;
-  return `<div class="${cls}"><div class="et-set-label">${esc(label)}${small}</div>${control}</div>`;
+  const named = id === undefined ? '' : ` id="${id}"`;
+  return `<div class="${cls}"><div class="et-set-label"><span${named}>${esc(label)}</span>${small}</div>${control}</div>`;
 }
+
+let forms = 0;
 
 function seg(key: keyof Settings, label: string, value: unknown, opts: [string, string][]): string {
   const buttons = opts
@@ -60,9 +69,26 @@ export function mountSettings(
 ): SettingsFormControl {
   let s = options.settings;
   let open: Open;
+  // Where the keyboard goes after a render that removed the control holding it.
+  let refocus: string | undefined;
   const showAppearance = options.appearance !== false;
+  const uid = `ets${++forms}`;
+
+  /** The control holding the keyboard, as a selector that finds it again after a render. */
+  const focused = (): string | undefined => {
+    const el = document.activeElement;
+    if (!(el instanceof HTMLElement) || !container.contains(el)) return undefined;
+    const opener = el.getAttribute('data-open');
+    if (opener !== null) return `[data-open="${opener}"]`;
+    const val = el.getAttribute('data-val');
+    const key = el.closest('[data-key]')?.getAttribute('data-key');
+    if (val !== null && key) return `[data-key="${key}"] [data-val="${CSS.escape(val)}"]`;
+    return undefined;
+  };
 
   const render = () => {
+    const keep = refocus ?? focused();
+    refocus = undefined;
     const { shortcut, modifier } = platformTexts();
     const order = resolveDateOrder({ ...s, dateOrder: 'auto' }) === 'MDY' ? 'Apr 5' : '4 May';
     const chips = s.extraZones
@@ -74,18 +100,22 @@ export function mountSettings(
       .join('');
     const add =
       s.extraZones.length < MAX_EXTRA
-        ? `<button type="button" class="et-chip et-chip-add" data-open="extra" aria-expanded="${open === 'extra'}">${ICONS.plus}Add</button>`
+        ? `<button type="button" class="et-chip et-chip-add" data-open="extra" aria-expanded="${open === 'extra'}" aria-label="Add a time zone to also show">${ICONS.plus}Add</button>`
         : '';
     const picker = (which: Open) =>
       open === which ? `<div class="et-set-picker" data-picker="${which}"></div>` : '';
 
     container.innerHTML =
       `<div class="et-set">` +
-      `<section class="et-set-group"><h3>Time zone</h3>` +
+      `<section class="et-set-group"><h2>Time zone</h2>` +
       row(
         'Default time zone',
         'Times without a zone are read in it, and results are shown in it.',
-        `<button type="button" class="et-select" data-open="zone" aria-expanded="${open === 'zone'}">${zoneLabel(s.zone)}${ICONS.chevron}</button>`,
+        // Named by its row and its value: "Default time zone Auto · Berlin UTC+1".
+        `<button type="button" class="et-select" id="${uid}-zone" data-open="zone" aria-expanded="${open === 'zone'}" ` +
+          `aria-labelledby="${uid}-zone-label ${uid}-zone">${zoneLabel(s.zone)}${ICONS.chevron}</button>`,
+        false,
+        `${uid}-zone-label`,
       ) +
       picker('zone') +
       row(
@@ -95,7 +125,7 @@ export function mountSettings(
       ) +
       picker('extra') +
       `</section>` +
-      `<section class="et-set-group"><h3>Reading</h3>` +
+      `<section class="et-set-group"><h2>Reading</h2>` +
       row(
         'Bare numbers',
         'Auto goes by length: 10 digits = seconds, 13 = ms, 16 = µs, 19 = ns.',
@@ -127,7 +157,7 @@ export function mountSettings(
         ]),
       ) +
       `</section>` +
-      `<section class="et-set-group"><h3>Pop-up</h3>` +
+      `<section class="et-set-group"><h2>Pop-up</h2>` +
       row(
         'When you select a time',
         esc(
@@ -163,6 +193,7 @@ export function mountSettings(
         auto: which === 'zone',
         onPick: (z: string) => {
           open = undefined;
+          refocus = `[data-open="${which}"]`;
           if (which === 'zone') options.onChange({ zone: z });
           else if (z !== 'auto') {
             options.onChange({
@@ -173,9 +204,19 @@ export function mountSettings(
         },
         onCancel: () => {
           open = undefined;
+          refocus = `[data-open="${which}"]`;
           render();
         },
       });
+    }
+    if (keep !== undefined) {
+      // The add chip is gone once four zones are listed: the row's last chip takes the keyboard.
+      const el =
+        container.querySelector<HTMLElement>(keep) ??
+        (keep === '[data-open="extra"]'
+          ? container.querySelector<HTMLElement>('.et-chip:last-of-type button')
+          : null);
+      el?.focus({ preventScroll: true });
     }
   };
 
@@ -190,6 +231,7 @@ export function mountSettings(
     }
     const remove = btn.getAttribute('data-remove');
     if (remove !== null) {
+      refocus = '[data-open="extra"]';
       options.onChange({ extraZones: s.extraZones.filter((z) => z !== remove) });
       return;
     }

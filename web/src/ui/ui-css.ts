@@ -10,6 +10,7 @@ export const PICKER_CSS = `
 .et-picker-search .et-ic{flex:none}
 .et-picker-input{flex:1;min-width:0;height:100%;border:0;outline:0;background:transparent;color:var(--ov-text);font:inherit;font-size:13.5px;padding:0}
 .et-picker-input::placeholder{color:var(--ov-text-tertiary)}
+.et-picker-input:focus-visible{outline:0}
 .et-picker-list{display:flex;flex-direction:column;gap:1px;max-height:var(--et-picker-max, 260px);overflow-y:auto;overscroll-behavior:contain;scrollbar-width:thin;margin:0 -4px;padding:0 4px}
 .et-pz{display:flex;flex-direction:column;gap:1px;width:100%;padding:7px 10px;border:0;border-radius:var(--ov-radius-xs);background:transparent;color:var(--ov-text);font:inherit;text-align:left;cursor:pointer}
 .et-pz:hover,.et-pz[data-active]{background:var(--ov-fill)}
@@ -20,12 +21,24 @@ export const PICKER_CSS = `
 .et-pz-id{font-size:11.5px;color:var(--ov-text-tertiary);overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
 .et-pz-off{flex:none;font-size:11.5px;color:var(--ov-text-tertiary);font-variant-numeric:tabular-nums;white-space:nowrap}
 .et-pz-empty{padding:14px 10px;font-size:13px;color:var(--ov-text-secondary);text-align:center;overflow-wrap:anywhere}
+.et-pz-empty:empty,.et-picker-list:empty{display:none}
+@media (forced-colors: active){.et-pz[data-active]{outline:2px solid Highlight;outline-offset:-2px}.et-picker-search{border-color:ButtonText}}
 `;
 
 export const UI_CSS = `
 *,*::before,*::after{box-sizing:border-box}
 button{font:inherit;color:inherit}
-button:focus-visible,a:focus-visible,input:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
+button:focus-visible,a:focus-visible,input:focus-visible,[tabindex]:focus-visible{outline:2px solid var(--ov-focus);outline-offset:1px}
+.et-sr{position:absolute;width:1px;height:1px;margin:-1px;padding:0;overflow:hidden;clip-path:inset(50%);white-space:nowrap;border:0}
+@media (prefers-reduced-motion: reduce){*,*::before,*::after{transition:none!important;animation:none!important}}
+/* High contrast: the system's colours; controls drawn by a fill alone get a border. */
+@media (forced-colors: active){
+.et-seg,.et-chip,.et-hints button,.et-btn,.et-now,.et-account,.et-set-picker{border:1px solid ButtonText}
+.et-seg button[aria-pressed="true"]{background:Highlight;color:HighlightText;forced-color-adjust:none}
+.et-input,.et-select{border-color:ButtonText}
+.et-input:focus-within{outline:2px solid Highlight}
+button:focus-visible,a:focus-visible,input:focus-visible,[tabindex]:focus-visible{outline-color:Highlight}
+}
 .et-ic{display:block;flex:none}
 .et-muted{color:var(--ov-text-secondary);font-weight:500}
 .et-seg{display:inline-flex;flex-wrap:wrap;gap:2px;padding:2px;border-radius:var(--ov-radius-sm);background:var(--ov-fill)}
@@ -42,7 +55,7 @@ button:focus-visible,a:focus-visible,input:focus-visible{outline:2px solid var(-
 .et-chip button .et-ic{width:10px;height:10px}
 .et-chip-add{display:inline-flex;align-items:center;gap:5px;height:28px;padding:0 12px 0 10px;border:1px dashed var(--ov-accent-text);border-radius:var(--ov-radius-pill);background:transparent;color:var(--ov-accent-text);font-size:12.5px;font-weight:600;cursor:pointer}
 .et-set{container-type:inline-size;display:flex;flex-direction:column;gap:18px}
-.et-set-group>h3{margin:0 0 2px;font-size:11.5px;font-weight:600;letter-spacing:0.04em;text-transform:uppercase;color:var(--ov-text-tertiary)}
+.et-set-group>h2{margin:0 0 2px;font-size:11.5px;font-weight:600;letter-spacing:0.04em;text-transform:uppercase;color:var(--ov-text-tertiary)}
 .et-set-row{display:flex;align-items:center;justify-content:space-between;gap:16px;padding:10px 0;border-bottom:1px solid var(--ov-separator)}
 .et-set-row:last-child{border-bottom:0}
 .et-set-col{flex-direction:column;align-items:stretch;gap:8px}

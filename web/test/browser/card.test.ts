@@ -37,10 +37,10 @@ test('a bare epoch: the readings, the kind line, the home zone, the copy rows an
   assert.deepEqual(r, { primary: 0, ids: ['s', 'ms', 'us', 'ns'], found: null });
   const dialog = page.getByRole('dialog', { name: 'Marlowen' });
   assert.equal(await dialog.count(), 1);
-  const group = page.getByRole('group', { name: 'Read as' });
-  assert.deepEqual(await texts(group.getByRole('button')), ['s', 'ms', 'µs', 'ns']);
-  assert.equal(await group.getByRole('button', { pressed: true }).textContent(), 's');
-  assert.equal(await group.getByRole('button').nth(1).getAttribute('title'), 'Unix milliseconds');
+  const group = page.getByRole('radiogroup', { name: 'Read as' });
+  assert.deepEqual(await texts(group.getByRole('radio')), ['s', 'ms', 'µs', 'ns']);
+  assert.equal(await group.getByRole('radio', { checked: true }).textContent(), 's');
+  assert.equal(await group.getByRole('radio').nth(1).getAttribute('title'), 'Unix milliseconds');
   assert.equal(await kind(page), 'Unix seconds · 10 digits');
   assert.equal(await page.locator('.src-text').getAttribute('title'), '1730793600');
   assert.equal(await page.locator('.date').textContent(), 'Tuesday, November 5, 2024');
@@ -77,8 +77,8 @@ test('a bare epoch: the readings, the kind line, the home zone, the copy rows an
   );
 
   // another reading goes on display
-  await group.getByRole('button', { name: 'ms' }).click();
-  assert.equal(await group.getByRole('button', { pressed: true }).textContent(), 'ms');
+  await group.getByRole('radio', { name: 'ms' }).click();
+  assert.equal(await group.getByRole('radio', { checked: true }).textContent(), 'ms');
   assert.equal(await kind(page), 'Unix milliseconds');
   assert.equal(await page.locator('.date').textContent(), 'Wednesday, January 21, 1970');
   assert.equal(await page.evaluate(() => (window as any).t.candidate()), 'ms');
@@ -103,7 +103,7 @@ test('text with no reading shows the empty state, and markup in it stays text', 
   assert.equal(await show(page, evil), null);
   assert.equal(await page.locator('.src-text').textContent(), evil);
   assert.equal(await kind(page), 'Not a time we recognise');
-  assert.equal(await page.locator('.empty strong').textContent(), 'Nothing to convert');
+  assert.equal(await page.getByRole('heading', { level: 2 }).textContent(), 'Nothing to convert');
   assert.equal(
     (await page.locator('.empty p').textContent())!,
     'Try a Unix timestamp (s, ms, µs, ns), an ISO 8601 or RFC 2822 date, a log time like 05/Nov/2024:08:00:00 +0000, or a date such as 2024年11月5日 16:00.',
@@ -141,8 +141,8 @@ test('the assumption notice opens the source picker, and a pick reads the text a
   assert.equal(await page.locator('.time').innerText(), '16:00:00');
   await page.locator('[data-act="pick-source"]').click();
   assert.equal(await page.locator('.pk-title').innerText(), 'Read the text as');
-  assert.equal(await page.getByRole('group', { name: 'Read as' }).count(), 0);
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  assert.equal(await page.getByRole('radiogroup', { name: 'Read as' }).count(), 0);
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await page.waitForFunction(
     () => document.querySelector('marlowen-card')!.shadowRoot!.activeElement?.tagName === 'INPUT',
   );
@@ -179,7 +179,7 @@ test('the display picker, zone rows, tags and Make default', async () => {
   await show(page, '1730793600');
   await page.locator('[data-act="pick-display"]').click();
   assert.equal(await page.locator('.pk-title').innerText(), 'Show in');
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await field.fill('tokyo');
   await page.getByRole('option', { name: /Tokyo/ }).click();
   assert.equal(await page.locator('.time').innerText(), '17:00:00');
@@ -318,7 +318,7 @@ test('the copied mark lapsing leaves an open picker and its search text alone', 
   await show(page, '1730793600');
   await page.locator('[data-id="s"]').click();
   await page.locator('[data-act="pick-display"]').click();
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await field.pressSequentially('tok');
   await page.clock.runFor(1500);
   assert.equal(await field.inputValue(), 'tok');
@@ -342,7 +342,7 @@ test('Escape closes the card, but with a picker open it only closes the picker',
   const { page, context } = await cardPage();
   await show(page, '2024-11-05 16:00:00');
   await page.locator('[data-act="pick-source"]').click();
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await field.press('Escape');
   assert.equal(await field.count(), 0, 'the picker is gone');
   assert.equal(await page.locator('.time').count(), 1, 'the result is back');
@@ -398,7 +398,7 @@ test('an instant shown as now has no header and no reading switch', async () => 
   const r = await show(page, '', { ns: '1730802600000000000' });
   assert.deepEqual(r, { primary: 0, ids: ['now'], found: null });
   assert.equal(await page.locator('header').count(), 0);
-  assert.equal(await page.getByRole('group', { name: 'Read as' }).count(), 0);
+  assert.equal(await page.getByRole('radiogroup', { name: 'Read as' }).count(), 0);
   assert.equal(await page.locator('.time').innerText(), '11:30:00');
   assert.equal(await page.locator('.rel').textContent(), 'now');
   assert.equal((await copyLabels(page)).length, 4);
@@ -408,7 +408,10 @@ test('an instant shown as now has no header and no reading switch', async () => 
 test('settings changes re-parse only when reading options change, and set the theme', async () => {
   const { page, context } = await cardPage();
   await show(page, '1730793600');
-  await page.getByRole('group', { name: 'Read as' }).getByRole('button', { name: 'ns' }).click();
+  await page
+    .getByRole('radiogroup', { name: 'Read as' })
+    .getByRole('radio', { name: 'ns' })
+    .click();
   // hour12 alone keeps the chosen reading
   await page.evaluate(() => (window as any).t.setSettings({ hour12: true, theme: 'dark' }));
   assert.equal(await page.evaluate(() => (window as any).t.candidate()), 'ns');
@@ -455,10 +458,10 @@ test('each fresh show replays the float entrance; a re-parse does not', async ()
 test('the pill: its button, its name, and a click that stays with it', async () => {
   const { page, context } = await cardPage();
   await page.evaluate(() => (window as any).t.pill());
-  const pill = page.getByRole('button', { name: 'Convert with Marlowen' });
+  const pill = page.getByRole('button', { name: 'Show the time card' });
   const box = await pill.boundingBox();
   assert.deepEqual([box?.width, box?.height], [28, 28]);
-  assert.equal(await pill.getAttribute('title'), 'Convert with Marlowen');
+  assert.equal(await pill.getAttribute('title'), 'Show the time card');
   await pill.click();
   // the page's own click listener never hears of it
   assert.deepEqual(await page.evaluate(() => (window as any).t.calls), [['pill']]);
@@ -533,4 +536,116 @@ test('screenshots of the float card in light and dark', async () => {
     assert.deepEqual(errors, []);
     await context.close();
   }
+});
+
+/** The control holding the keyboard inside the card, by its action and the data telling it apart. */
+const focused = (page: Page) =>
+  page.evaluate(() => {
+    const el = document.querySelector('marlowen-card')!.shadowRoot!.activeElement as HTMLElement;
+    return el ? [el.dataset['act'], el.dataset['id'] ?? el.textContent] : null;
+  });
+
+test('from the keyboard: a radio group of readings, copy rows named by what they copy', async () => {
+  const { page, context, copies, errors } = await cardPage();
+  await page.clock.install({ time: new Date('2024-11-05T10:30:00Z') });
+  await show(page, '1730793600');
+  const group = page.getByRole('radiogroup', { name: 'Read as' });
+  // only the chosen reading is a Tab stop; the arrows move the choice, round both ends
+  assert.deepEqual(
+    await group.getByRole('radio').evaluateAll((els) => els.map((e) => e.getAttribute('tabindex'))),
+    ['0', '-1', '-1', '-1'],
+  );
+  await group.getByRole('radio', { name: 's', exact: true }).focus();
+  await page.keyboard.press('ArrowRight');
+  assert.deepEqual(await focused(page), ['cand', 'ms']);
+  assert.equal(await group.getByRole('radio', { checked: true }).textContent(), 'ms');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowLeft');
+  assert.deepEqual(await focused(page), ['cand', 'ns']);
+  assert.equal(await page.evaluate(() => (window as any).t.candidate()), 'ns');
+  await page.keyboard.press('ArrowRight');
+  assert.deepEqual(await focused(page), ['cand', 's']);
+
+  // the card's one heading is the instant on display
+  assert.equal(
+    (await page.getByRole('heading', { level: 2 }).innerText()).replace(/\s+/g, ' '),
+    'Tuesday, November 5, 2024 09:00:00',
+  );
+
+  for (const name of [
+    'Copy Unix seconds 1730793600',
+    'Copy Milliseconds 1730793600000',
+    'Copy ISO 8601 UTC 2024-11-05T08:00:00Z',
+    'Copy ISO 8601 +01:00 2024-11-05T09:00:00+01:00',
+  ]) {
+    assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+  }
+  // Enter copies; the render that marks the row keeps the keyboard on it
+  await page.evaluate(() => (window as any).t.focus());
+  assert.deepEqual(await focused(page), ['copy', 's']);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await copies(), ['1730793600000']);
+  assert.deepEqual(await focused(page), ['copy', 'ms']);
+  await page.clock.runFor(200);
+  assert.equal(await page.getByRole('status').textContent(), 'Copied Milliseconds');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(page), ['copy', 'iso-utc']);
+  // a visible ring on the focused row
+  assert.equal(
+    await page
+      .locator('[data-id="iso-utc"]')
+      .evaluate((e) => `${getComputedStyle(e).outlineStyle} ${getComputedStyle(e).outlineWidth}`),
+    'solid 2px',
+  );
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the live region says the headline when it changes, and again when the owner asks', async () => {
+  const { page, context } = await cardPage();
+  await page.clock.install({ time: new Date('2024-11-05T11:00:00Z') });
+  const live = page.getByRole('status');
+  await show(page, '1730793600');
+  const said = 'Tuesday, November 5, 2024, 09:00:00, Berlin UTC+1, 3 hours ago';
+  assert.equal(await live.textContent(), said);
+  assert.equal(await live.getAttribute('aria-live'), 'polite');
+  // the region outlives renders: choosing the display zone changes what it says
+  await page.locator('[data-zone="UTC"]').click();
+  assert.equal(await live.textContent(), 'Tuesday, November 5, 2024, 08:00:00, UTC, 3 hours ago');
+  await show(page, '1730793600');
+  // asked to say it again, it empties first so that the same words are news
+  await page.evaluate(() => (window as any).t.announce());
+  assert.equal(await live.textContent(), '');
+  await page.clock.runFor(200);
+  assert.equal(await live.textContent(), said);
+  await show(page, 'hello');
+  assert.equal(await live.textContent(), 'Nothing to convert');
+  await context.close();
+});
+
+test('reduced motion stops entrances and transitions; forced colours keep every shape', async () => {
+  const { page, context } = await cardPage({}, { reducedMotion: 'reduce' });
+  await show(page, '1730793600');
+  const style = (sel: string, prop: string) =>
+    page
+      .locator(sel)
+      .first()
+      .evaluate((e, p) => getComputedStyle(e).getPropertyValue(p), prop);
+  assert.equal(await style('.card', 'animation-name'), 'none');
+  assert.equal(await style('.chip', 'transition-duration'), '0s');
+  // in high contrast the fills vanish: the chosen reading and the chips are drawn by the system
+  assert.equal(await style('.seg', 'border-top-style'), 'none');
+  await page.emulateMedia({ forcedColors: 'active' });
+  for (const sel of ['.seg', '.chip']) {
+    assert.equal(await style(sel, 'border-top-style'), 'solid', sel);
+  }
+  const highlight = await page.evaluate(() => {
+    const probe = document.createElement('div');
+    probe.style.backgroundColor = 'Highlight';
+    document.body.append(probe);
+    return getComputedStyle(probe).backgroundColor;
+  });
+  assert.equal(await style('[aria-checked="true"]', 'background-color'), highlight);
+  await context.close();
 });

@@ -64,7 +64,7 @@ test('an empty search lists Auto, then the popular zones without the computer’
   assert.equal(await tokyo.getAttribute('aria-current'), 'true');
   const colour = await tokyo.locator('.et-pz-city').evaluate((e) => getComputedStyle(e).color);
   assert.equal(colour, 'rgb(151, 76, 1)', 'the current row’s city is in the accent text colour');
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   assert.equal(await field.getAttribute('placeholder'), 'City, zone, UTC+8, PST, 北京…');
   assert.equal(await field.getAttribute('autocomplete'), 'off');
   assert.equal(await field.getAttribute('spellcheck'), 'false');
@@ -81,12 +81,27 @@ test('the field takes the focus without scrolling the page', async () => {
 
 test('arrow keys wrap both ways, typing resets the active row, Enter picks it', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await field.focus();
   const activeZone = async () => (await rows(page)).find((r) => r.active)?.zone;
+  // what assistive technology follows: the field points at the one selected option
+  const announced = () =>
+    field.evaluate((f) => {
+      const id = f.getAttribute('aria-activedescendant');
+      const el = id ? document.getElementById(id) : null;
+      const selected = [...document.querySelectorAll('[role="option"][aria-selected="true"]')];
+      return selected.length === 1 && selected[0] === el ? el!.getAttribute('data-zone') : null;
+    });
+  assert.equal(await field.getAttribute('aria-expanded'), 'true');
+  assert.equal(
+    await field.getAttribute('aria-controls'),
+    await page.getByRole('listbox', { name: 'Time zones' }).getAttribute('id'),
+  );
   assert.equal(await activeZone(), 'UTC');
+  assert.equal(await announced(), 'UTC');
   await field.press('ArrowUp');
   assert.equal(await activeZone(), 'Australia/Sydney');
+  assert.equal(await announced(), 'Australia/Sydney');
   await field.press('ArrowDown');
   assert.equal(await activeZone(), 'UTC');
   await field.press('ArrowDown');
@@ -105,7 +120,7 @@ test('arrow keys wrap both ways, typing resets the active row, Enter picks it', 
 
 test('the active row is scrolled into view inside the list', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await field.fill('a');
   assert.equal((await rows(page)).length, 60);
   const pageY = await page.evaluate(() => window.scrollY);
@@ -139,14 +154,15 @@ test('the active row is scrolled into view inside the list', async () => {
 
 test('a search that matches nothing says so in curly quotes, and Enter does nothing', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await field.fill('qqq <b>x</b>');
   await field.press('ArrowDown');
   await field.press('Enter');
   assert.equal(
-    await page.locator('.et-pz-empty').textContent(),
+    await page.getByRole('status').textContent(),
     'No time zone matches “qqq <b>x</b>”.',
   );
+  assert.equal(await field.getAttribute('aria-activedescendant'), null);
   assert.equal(await page.locator('.et-picker-list b').count(), 0);
   assert.deepEqual(
     (await calls(page)).filter((c) => c[0] === 'pick'),
@@ -157,7 +173,7 @@ test('a search that matches nothing says so in curly quotes, and Enter does noth
 
 test('Escape cancels and stops at the field; a click on a row picks it', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await field.press('x');
   await field.press('Escape');
   const keys = (await calls(page)).filter((c) => c[0] === 'doc-key').map((c) => c[1]);
@@ -187,7 +203,7 @@ test('12-hour rows, the next day, and the Auto row’s time alone', async () => 
 
 test('keys that belong to an input method composition are left to it', async () => {
   const { page, context } = await mounted({});
-  const field = page.getByRole('textbox', { name: 'Search time zones' });
+  const field = page.getByRole('combobox', { name: 'Search time zones' });
   await field.fill('beijing');
   const composing = (key: string) =>
     field.evaluate(

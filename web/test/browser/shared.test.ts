@@ -35,7 +35,7 @@ test('settings rows stack a segmented control under the label at 520 px and narr
     '32px',
   );
   assert.equal(
-    await page.locator('h3').evaluate((e) => getComputedStyle(e).textTransform),
+    await page.locator('h2').evaluate((e) => getComputedStyle(e).textTransform),
     'uppercase',
   );
   assert.deepEqual(errors, []);

@@ -6,7 +6,7 @@ import {
   MAX_NS,
   PAIRS,
   extract,
-  fmtNumber,
+  readNumber,
   inRange,
   isConfident,
   normalize,
@@ -127,7 +127,7 @@ test('fractions, signs and digit groups', () => {
     assert.equal(r.candidates[0]!.confident, true, grouped);
   }
   for (const bad of ['1,7300,793', '17,30,793', '1,730.793,600', '1730,793,600']) {
-    assert.equal(fmtNumber(bad, resolveOptions(OPTS)), undefined, bad);
+    assert.equal(readNumber(bad, resolveOptions(OPTS)), undefined, bad);
   }
 
   const neg = parse('-1', OPTS)!;
@@ -161,7 +161,7 @@ test('readings outside the instant range are dropped one by one', () => {
     parse('8639999999999999999999', OPTS)!.candidates.map((c) => c.id),
     ['ns'],
   );
-  assert.equal(fmtNumber('8640000000000000000000', resolveOptions(OPTS)), undefined);
+  assert.equal(readNumber('8640000000000000000000', resolveOptions(OPTS)), undefined);
   assert.equal(parse('9999999999999999999999', OPTS), undefined);
   assert.equal(parse('12345678901234567890123', OPTS), undefined);
   // Leading zeros do not count towards the limit.

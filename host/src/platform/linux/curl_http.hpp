@@ -14,8 +14,8 @@ namespace marlowen {
 struct CurlOptions {
     // Every request ends within these, so that no request holds a synchronisation (and the
     // account lock with it) for long.
-    std::chrono::milliseconds connect_timeout{std::chrono::seconds(15)};
-    std::chrono::milliseconds total_timeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds connect_timeout{kHttpConnectTimeout};
+    std::chrono::milliseconds total_timeout{kHttpTotalTimeout};
     // Trust anchors (PEM) in place of the system's trust store; for tests.
     std::optional<std::filesystem::path> ca_file{};
 };

@@ -33,8 +33,4 @@ bool GtkDesktop::set_autostart(bool on) {
 
 std::optional<bool> GtkDesktop::autostart_enabled() { return m_autostart.enabled(); }
 
-void GtkDesktop::start_watcher() {
-    if (m_watcher != nullptr) m_watcher->start();
-}
-
 }  // namespace marlowen

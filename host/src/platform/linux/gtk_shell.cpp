@@ -33,11 +33,6 @@ int window_scale(GtkWindow* window) {
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
 }
 
-int to_int(double value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<int>(std::lround(std::clamp(value, -1e9, 1e9)));
-}
-
 std::optional<std::filesystem::path> xdg_dir(const char* dir) {
     if (dir == nullptr || *dir == '\0') return std::nullopt;
     return std::filesystem::path(dir);
@@ -67,23 +62,10 @@ void present_now(GtkWindow* window) {
     gtk_window_present_with_time(window, time);
 }
 
-void GtkShell::add_window(std::string label, GtkWindow* window, WebKitWebView* view) {
-    m_windows.push_back(Entry{std::move(label), window, view});
+GtkWindow* GtkShell::window(std::string_view label) {
+    GtkNative* handles = native(label);
+    return handles != nullptr ? handles->window : nullptr;
 }
-
-const GtkShell::Entry* GtkShell::find(std::string_view label) const {
-    for (const Entry& entry : m_windows) {
-        if (entry.label == label) return &entry;
-    }
-    return nullptr;
-}
-
-GtkWindow* GtkShell::window(std::string_view label) const {
-    const Entry* entry = find(label);
-    return entry != nullptr ? entry->window : nullptr;
-}
-
-bool GtkShell::window_exists(std::string_view label) { return find(label) != nullptr; }
 
 std::optional<bool> GtkShell::is_visible(std::string_view label) {
     GtkWindow* w = window(label);
@@ -134,8 +116,8 @@ bool GtkShell::center(std::string_view label) {
 bool GtkShell::set_logical_size(std::string_view label, double w, double h) {
     GtkWindow* window = this->window(label);
     if (window == nullptr) return false;
-    const int width = std::max(1, to_int(w));
-    const int height = std::max(1, to_int(h));
+    const int width = std::max(1, to_pixel(w));
+    const int height = std::max(1, to_pixel(h));
     fix_size(window, width, height);
     return true;
 }
@@ -143,7 +125,7 @@ bool GtkShell::set_logical_size(std::string_view label, double w, double h) {
 bool GtkShell::set_logical_position(std::string_view label, double x, double y) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
-    gtk_window_move(w, to_int(x), to_int(y));
+    gtk_window_move(w, to_pixel(x), to_pixel(y));
     return true;
 }
 
@@ -151,7 +133,7 @@ bool GtkShell::set_physical_position(std::string_view label, std::int32_t x, std
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
     const double scale = window_scale(w);
-    gtk_window_move(w, to_int(x / scale), to_int(y / scale));
+    gtk_window_move(w, to_pixel(x / scale), to_pixel(y / scale));
     return true;
 }
 
@@ -193,35 +175,11 @@ bool GtkShell::show_on_top_without_activation(std::string_view label) {
     return true;
 }
 
-void GtkShell::deliver(std::string label, std::string event, std::string payload_json) {
-    // Always queued, so that events reach the pages in the order they were emitted, whichever
-    // thread emitted them: a synchronisation's settings broadcast from its own thread must not
-    // arrive after a newer one made on the main thread.
-    post_to_main([this, label = std::move(label), event = std::move(event),
-                  payload = std::move(payload_json)] {
-        for (const Entry& entry : m_windows) {
-            if (label.empty() || entry.label == label)
-                post_to_page(entry.view, event_message(event, payload));
-        }
-    });
-}
+void GtkShell::post_to_main(std::function<void()> task) { marlowen::post_to_main(std::move(task)); }
 
-bool GtkShell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
-    if (label.empty() || find(label) == nullptr) return false;
-    deliver(std::string(label), std::string(event), to_compact_json(payload));
-    return true;
-}
-
-bool GtkShell::emit_all(std::string_view event, const Json& payload) {
-    deliver(std::string(), std::string(event), to_compact_json(payload));
-    return true;
-}
-
-bool GtkShell::emit_ordered_to(std::string_view label, std::string_view event,
-                               const OrderedJson& payload) {
-    if (label.empty() || find(label) == nullptr) return false;
-    deliver(std::string(label), std::string(event), to_compact_json(payload));
-    return true;
+void GtkShell::deliver_to_view(GtkNative& native, const std::string& event,
+                               const std::string& payload_json) {
+    post_to_page(native.view, event_message(event, payload_json));
 }
 
 std::vector<Monitor> GtkShell::monitors() {

@@ -7,20 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "base/shell.hpp"
+#include "app/shell_base.hpp"
 
 namespace marlowen {
 
-// The shell on GTK: windows found by label, each with one web view; events delivered to the
-// pages through the bridge; monitors from GDK; folders from the XDG base directories.
-class GtkShell final : public Shell {
+struct GtkNative {
+    GtkWindow* window;
+    WebKitWebView* view;
+};
+
+// The shell on GTK: each window with one web view; events delivered to the pages through the
+// bridge; monitors from GDK; folders from the XDG base directories.
+class GtkShell final : public ShellBase<GtkNative> {
   public:
-    void add_window(std::string label, GtkWindow* window, WebKitWebView* view);
-    GtkWindow* window(std::string_view label) const;
+    GtkWindow* window(std::string_view label);
     // The status the event loop ended with.
     int exit_status() const { return m_exit_status; }
 
-    bool window_exists(std::string_view label) override;
     std::optional<bool> is_visible(std::string_view label) override;
     bool show(std::string_view label) override;
     bool hide(std::string_view label) override;
@@ -33,28 +36,18 @@ class GtkShell final : public Shell {
     std::optional<Monitor> window_monitor(std::string_view label) override;
     bool set_activatable(std::string_view label, bool activatable) override;
     bool show_on_top_without_activation(std::string_view label) override;
-    bool emit_to(std::string_view label, std::string_view event, const Json& payload) override;
-    bool emit_all(std::string_view event, const Json& payload) override;
-    bool emit_ordered_to(std::string_view label, std::string_view event,
-                         const OrderedJson& payload) override;
     std::vector<Monitor> monitors() override;
     std::optional<Monitor> primary_monitor() override;
     std::optional<std::filesystem::path> roaming_data_dir() override;
     std::optional<std::filesystem::path> local_data_dir() override;
     void exit(int status) override;
 
-  private:
-    struct Entry {
-        std::string label;
-        GtkWindow* window;
-        WebKitWebView* view;
-    };
-    const Entry* find(std::string_view label) const;
-    // Hands the event to the page's listeners, on the main thread; `label` empty means every
-    // window.
-    void deliver(std::string label, std::string event, std::string payload_json);
+  protected:
+    void post_to_main(std::function<void()> task) override;
+    void deliver_to_view(GtkNative& native, const std::string& event,
+                         const std::string& payload_json) override;
 
-    std::vector<Entry> m_windows;  // filled once at start-up, before any other thread runs
+  private:
     int m_exit_status = 0;
 };
 

@@ -1,57 +1,18 @@
 #include "platform/linux/gtk_tray.hpp"
 
-#include <cairo.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
+#include "app/tray_icon_image.hpp"
 #include "app/tray_menu.hpp"
 
 namespace marlowen {
 namespace {
-
-// An orange rounded square, lighter at the top, holding a white clock face whose two dark
-// orange hands point to 12 and 3.
-void draw_icon(cairo_t* cr, double size) {
-    const double r = size * 0.22;
-    const double inset = size * 0.04;
-    const double x0 = inset;
-    const double y0 = inset;
-    const double x1 = size - inset;
-    const double y1 = size - inset;
-    const double pi = std::numbers::pi;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x1 - r, y0 + r, r, -pi / 2, 0);
-    cairo_arc(cr, x1 - r, y1 - r, r, 0, pi / 2);
-    cairo_arc(cr, x0 + r, y1 - r, r, pi / 2, pi);
-    cairo_arc(cr, x0 + r, y0 + r, r, pi, 3 * pi / 2);
-    cairo_close_path(cr);
-    cairo_pattern_t* fill = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgb(fill, 0, 1.0, 0.66, 0.30);
-    cairo_pattern_add_color_stop_rgb(fill, 1, 0.93, 0.42, 0.08);
-    cairo_set_source(cr, fill);
-    cairo_fill(cr);
-    cairo_pattern_destroy(fill);
-
-    const double c = size / 2;
-    cairo_arc(cr, c, c, size * 0.31, 0, 2 * pi);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill(cr);
-
-    cairo_set_source_rgb(cr, 0.72, 0.30, 0.04);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_width(cr, std::max(1.0, size * 0.075));
-    cairo_move_to(cr, c, c);
-    cairo_line_to(cr, c, c - size * 0.21);  // 12 o'clock
-    cairo_move_to(cr, c, c);
-    cairo_line_to(cr, c + size * 0.16, c);  // 3 o'clock
-    cairo_stroke(cr);
-}
 
 // An icon drawn by an earlier start of the same version is used as it is: drawing and encoding
 // them all again would add some 20 ms to every start. Each is written whole, under a temporary
@@ -60,13 +21,15 @@ bool write_icon(const std::filesystem::path& file, int pixels) {
     std::error_code error;
     if (std::filesystem::file_size(file, error) > 0 && !error) return true;
     std::filesystem::create_directories(file.parent_path(), error);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
-    cairo_t* cr = cairo_create(surface);
-    draw_icon(cr, pixels);
-    cairo_destroy(cr);
+    IconImage image = draw_tray_icon_image(pixels);
+    if (image.size <= 0) return false;
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.size,
+                                 image.size, image.size * 4, nullptr, nullptr);
+    if (pixbuf == nullptr) return false;
     const std::filesystem::path partial = file.string() + ".partial";
-    bool written = cairo_surface_write_to_png(surface, partial.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    const bool written = gdk_pixbuf_save(pixbuf, partial.c_str(), "png", nullptr, nullptr) != FALSE;
+    g_object_unref(pixbuf);
     if (written) std::filesystem::rename(partial, file, error);
     return written && !error;
 }

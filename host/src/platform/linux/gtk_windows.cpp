@@ -6,6 +6,7 @@
 
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
+#include "app/window_table.hpp"
 #include "platform/linux/gtk_shell.hpp"
 #include "platform/linux/wk_bridge.hpp"
 #include "platform/linux/wk_pages.hpp"
@@ -13,39 +14,23 @@
 namespace marlowen {
 namespace {
 
-struct WindowSpec {
+struct WindowHandlers {
+    GtkShell* shell;
     std::string_view label;
-    std::string_view page;
-    std::string_view title;
-    int width;
-    int height;
-    bool transparent;
-    bool decorated;
-    bool always_on_top;
-    bool in_taskbar;
-    bool takes_focus;
-    bool centred;
-    bool on_all_desktops;
 };
 
-constexpr WindowSpec kWindows[] = {
-    {kCardLabel, "card.html", "Marlowen", 400, 520, true, false, true, false, false, false, true},
-    {kPopupLabel, "popup.html", "Marlowen", 380, 600, true, false, true, false, true, false, false},
-    {kWelcomeLabel, "welcome.html", "Welcome to Marlowen", 640, 700, false, true, false, true, true,
-     true, false},
-};
-
-// The popup is a transient panel: it goes as soon as the user turns to anything else.
-void hide_when_inactive(GObject* window, GParamSpec*, gpointer) {
-    GtkWindow* popup = GTK_WINDOW(window);
-    if (!gtk_window_is_active(popup) && gtk_widget_get_visible(GTK_WIDGET(popup))) {
-        gtk_widget_hide(GTK_WIDGET(popup));
+void on_active_changed(GObject*, GParamSpec*, gpointer data) {
+    const auto* handlers = static_cast<const WindowHandlers*>(data);
+    GtkWindow* window = handlers->shell->window(handlers->label);
+    if (window != nullptr && !gtk_window_is_active(window)) {
+        handlers->shell->window_deactivated(handlers->label);
     }
 }
 
-// The welcome window lives for the whole run: closing it only hides it.
-gboolean hide_instead_of_close(GtkWidget* window, GdkEvent*, gpointer) {
-    gtk_widget_hide(window);
+// GTK would destroy the window while the shell and the bridge still use it.
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    const auto* handlers = static_cast<const WindowHandlers*>(data);
+    handlers->shell->window_close_requested(handlers->label);
     return TRUE;
 }
 
@@ -68,7 +53,7 @@ GtkWindow* make_window(const WindowSpec& spec) {
     if (window == nullptr) return nullptr;
     gtk_window_set_title(window, std::string(spec.title).c_str());
     gtk_window_set_role(window, std::string(spec.label).c_str());
-    gtk_window_set_decorated(window, spec.decorated);
+    gtk_window_set_decorated(window, spec.framed);
     gtk_window_set_keep_above(window, spec.always_on_top);
     gtk_window_set_skip_taskbar_hint(window, !spec.in_taskbar);
     gtk_window_set_skip_pager_hint(window, !spec.in_taskbar);
@@ -99,7 +84,7 @@ std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core)
     WebKitWebContext* context = make_page_context();
     WebKitSettings* settings = view_settings();
     WebKitWebView* first_view = nullptr;
-    for (const WindowSpec& spec : kWindows) {
+    for (const WindowSpec& spec : kWindowTable) {
         GtkWindow* window = make_window(spec);
         if (window == nullptr)
             return std::unexpected("cannot create the window " + std::string(spec.label));
@@ -125,12 +110,11 @@ std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core)
         // Realised, not shown: the native window exists from now on, for the watcher and for
         // the card's focus changes.
         gtk_widget_realize(GTK_WIDGET(window));
-        if (spec.label == kPopupLabel) {
-            g_signal_connect(window, "notify::is-active", G_CALLBACK(hide_when_inactive), nullptr);
-        } else if (spec.label == kWelcomeLabel) {
-            g_signal_connect(window, "delete-event", G_CALLBACK(hide_instead_of_close), nullptr);
-        }
-        shell.add_window(std::string(spec.label), window, view);
+        shell.add_window(std::string(spec.label), GtkNative{window, view});
+        // Lives as long as the window, which lives as long as the process.
+        auto* handlers = new WindowHandlers{&shell, spec.label};
+        g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), handlers);
+        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), handlers);
         load_page(view, spec.page);
     }
     g_object_unref(settings);

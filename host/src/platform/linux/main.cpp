@@ -11,6 +11,7 @@
 
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
+#include "app/start_up.hpp"
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/linux/account_bodies.hpp"
@@ -28,8 +29,6 @@
 namespace marlowen {
 namespace {
 
-constexpr std::size_t kConfigurationStack = 8u << 20;
-
 std::filesystem::path runtime_dir() {
     const char* runtime = g_get_user_runtime_dir();
     return std::filesystem::path(runtime) / kIdentifier;
@@ -39,6 +38,11 @@ struct Configuration {
     std::filesystem::path icon_theme;
     bool ok = false;
 };
+
+[[noreturn]] void fail(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::abort();
+}
 
 void* materialise(void* data) {
     auto* configuration = static_cast<Configuration*>(data);
@@ -57,17 +61,11 @@ int materialise_configuration(Configuration& configuration) {
     if (pthread_attr_init(&attributes) != 0 ||
         pthread_attr_setstacksize(&attributes, kConfigurationStack) != 0 ||
         pthread_create(&thread, &attributes, materialise, &configuration) != 0) {
-        std::fputs("unable to create thread with 8MiB stack\n", stderr);
-        std::abort();
+        fail(std::string(kNoLargeStack));
     }
     pthread_attr_destroy(&attributes);
     pthread_join(thread, nullptr);
-    return configuration.ok ? 0 : 101;
-}
-
-[[noreturn]] void fail_build(const std::string& why) {
-    std::fprintf(stderr, "error while building Marlowen: %s\n", why.c_str());
-    std::abort();
+    return configuration.ok ? 0 : kConfigurationUnreadable;
 }
 
 int run(int argc, char** argv) {
@@ -97,32 +95,33 @@ int run(int argc, char** argv) {
         XdgAutostart(std::filesystem::path(g_get_user_config_dir()) / "autostart", executable));
     PosixFiles files;
     SystemClock clock;
-    HostCore core(Platform{shell, desktop, files, clock}, make_linux_account_bodies());
-
-    if (auto created = create_windows(shell, core); !created) fail_build(created.error());
-    if (auto tray = create_tray(core, configuration.icon_theme); !tray) fail_build(tray.error());
-    core.start_periodic_sync();
-
     X11Shortcut shortcut;
-    shortcut.grab([&desktop] {
-        if (SelectionWatcher* watcher = desktop.watcher()) watcher->request_forced_capture();
+    return run_program(StartUpPieces{
+        .shell = shell,
+        .desktop = desktop,
+        .files = files,
+        .clock = clock,
+        .account_bodies = make_linux_account_bodies(),
+        .create_windows = [&shell](HostCore& core) { return create_windows(shell, core); },
+        .create_tray = [&configuration](
+                           HostCore& core) { return create_tray(core, configuration.icon_theme); },
+        .register_shortcut =
+            [&shortcut](std::function<void()> pressed) { shortcut.grab(std::move(pressed)); },
+        .make_watcher =
+            [&shell](HostCore& core) {
+                return make_x11_watcher(core,
+                                        X11WatcherHooks{.post_to_main = run_on_main,
+                                                        .card_window = card_window_xid(shell)});
+            },
+        .listen_for_second_launch =
+            [&instance](std::function<void()> open) { instance->listen(std::move(open)); },
+        .run_event_loop =
+            [&shell] {
+                gtk_main();
+                return shell.exit_status();
+            },
+        .fatal = [](const std::string& text) { fail(text); },
     });
-    core.write_start_line();
-
-    // Gestures in other programs and the shortcut's forced captures reach the card from here.
-    std::unique_ptr<SelectionWatcher> watcher = make_x11_watcher(
-        core, X11WatcherHooks{.post_to_main = run_on_main, .card_window = card_window_xid(shell)});
-    desktop.set_watcher(watcher.get());
-    desktop.start_watcher();
-
-    instance->listen([&core] { core.open_popup("main", std::nullopt); });
-    if (core.first_run()) core.finish_first_run();
-
-    gtk_main();
-
-    if (watcher) watcher->stop();
-    core.stop();
-    return shell.exit_status();
 }
 
 }  // namespace

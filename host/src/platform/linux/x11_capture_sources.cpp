@@ -184,7 +184,9 @@ AppIdentity X11CaptureSources::foreground_app() {
     if (!pid) return {};
     const std::string path = executable_path(*pid);
     if (path.empty()) return {};
-    return identity_from_executable(path, '/');
+    AppIdentity app = identity_from_executable(path, '/');
+    app.own = *pid == getpid();
+    return app;
 }
 
 std::optional<ScreenPoint> X11CaptureSources::cursor() {

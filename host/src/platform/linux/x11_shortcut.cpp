@@ -6,20 +6,24 @@
 #include <gdk/gdkx.h>
 
 #include <array>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace marlowen {
 namespace {
 
-// XKB names keys by their place on the keyboard: AD03 is where E sits on a US layout, whatever
-// letter the active layout puts there.
-unsigned int physical_e_keycode(Display* display) {
+// XKB names keys by their place on the keyboard, whatever letter the active layout puts there.
+unsigned int shortcut_keycode(Display* display) {
     unsigned int found = 0;
     if (XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd)) {
         if (XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names &&
             keyboard->names->keys) {
             for (int code = keyboard->min_key_code; code <= keyboard->max_key_code; ++code) {
-                if (std::strncmp(keyboard->names->keys[code].name, "AD03", XkbKeyNameLength) == 0) {
+                const std::string_view name(
+                    keyboard->names->keys[code].name,
+                    strnlen(keyboard->names->keys[code].name, XkbKeyNameLength));
+                if (name == kShortcut.xkb_key_name) {
                     found = static_cast<unsigned int>(code);
                     break;
                 }
@@ -27,7 +31,11 @@ unsigned int physical_e_keycode(Display* display) {
         }
         XkbFreeKeyboard(keyboard, 0, True);
     }
-    if (found == 0) found = XKeysymToKeycode(display, XK_e);
+    // Latin letters' keysyms are their lower-case ASCII codes.
+    if (found == 0) {
+        const auto letter = static_cast<unsigned char>(std::tolower(kShortcut.letter));
+        found = XKeysymToKeycode(display, static_cast<KeySym>(letter));
+    }
     return found;
 }
 
@@ -57,9 +65,10 @@ bool X11Shortcut::grab(std::function<void()> on_press) {
     const Window root = DefaultRootWindow(display);
 
     m_on_press = std::move(on_press);
-    m_keycode = physical_e_keycode(display);
+    m_keycode = shortcut_keycode(display);
     if (m_keycode == 0) return false;
-    m_modifiers = modifier_of(display, XK_Alt_L, Mod1Mask) | ShiftMask;
+    m_modifiers = (kShortcut.alt ? modifier_of(display, XK_Alt_L, Mod1Mask) : 0u) |
+                  (kShortcut.shift ? static_cast<unsigned int>(ShiftMask) : 0u);
     const unsigned int num_lock = modifier_of(display, XK_Num_Lock, Mod2Mask);
     m_lock_modifiers = LockMask | num_lock;
     const std::array<unsigned int, 4> locks = {0u, LockMask, num_lock, LockMask | num_lock};

@@ -6,18 +6,13 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <optional>
 #include <thread>
 
-#include "app/host_core.hpp"
-#include "app/host_gesture_hooks.hpp"
-#include "base/shell.hpp"
+#include "app/watcher_skeleton.hpp"
 #include "platform/linux/x11_capture_sources.hpp"
 #include "platform/linux/x11_settings.hpp"
 #include "platform/linux/x11_support.hpp"
-#include "watcher/capture_channel.hpp"
-#include "watcher/capture_worker.hpp"
 #include "watcher/gesture_detector.hpp"
 
 namespace marlowen {
@@ -32,52 +27,37 @@ Display* open_trapped_display() {
     return display;
 }
 
-// Both threads live from start() to stop(). The hook thread owns the hook connection, the
-// capture worker the capture connection; no connection is shared between threads.
-class X11Watcher final : public SelectionWatcher {
+// The X11 desktop's part of the watcher. The gesture thread owns the hook connection, the
+// capture thread the capture connection; no connection is shared between threads.
+class X11WatcherBackend final : public WatcherBackend {
   public:
-    X11Watcher(HostCore& core, X11WatcherHooks hooks) : m_core(core), m_hooks(std::move(hooks)) {}
-    ~X11Watcher() override { stop(); }
-
-    void start() override {
-        std::lock_guard lock(m_mutex);
-        if (m_started) return;
-        m_started = true;
+    explicit X11WatcherBackend(unsigned long card_window) : m_card_window(card_window) {
         x11::install_error_trap();
+    }
+    ~X11WatcherBackend() override { stop_gestures(); }
 
-        if (Display* display = open_trapped_display()) {
-            m_sources.emplace(display);
-            m_worker.emplace([this] { return m_core.state().browsers_allowed(); }, m_core.shell(),
-                             m_core.clock(), *m_sources);
-            m_channel.open();
-            m_capture_thread =
-                std::jthread([this](std::stop_token stop) { m_worker->run(m_channel, stop); });
-        }
+    std::unique_ptr<CaptureSources> open_capture_sources() override {
+        Display* display = open_trapped_display();
+        if (display == nullptr) return nullptr;
+        return std::make_unique<X11CaptureSources>(display);
+    }
+
+    void start_gestures(GestureHooks hooks) override {
         m_hook_display = open_trapped_display();
         if (m_hook_display) m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_wake >= 0 && select_raw_buttons()) {
-            m_hook_thread = std::jthread([this](std::stop_token stop) { hook_loop(stop); });
+            m_hook_thread = std::jthread(
+                [this, hooks = std::move(hooks)](std::stop_token stop) { hook_loop(hooks, stop); });
         }
     }
 
-    void request_forced_capture() override { m_channel.send(CaptureRequest{CaptureKind::Forced}); }
-
-    void stop() override {
-        std::lock_guard lock(m_mutex);
+    void stop_gestures() override {
         if (m_hook_thread.joinable()) {
             m_hook_thread.request_stop();
             const std::uint64_t one = 1;
             [[maybe_unused]] const auto written = write(m_wake, &one, sizeof one);
             m_hook_thread.join();
         }
-        if (m_capture_thread.joinable()) {
-            m_capture_thread.request_stop();
-            m_channel.close();
-            m_capture_thread.join();
-        }
-        m_channel.close();
-        m_worker.reset();
-        m_sources.reset();
         if (m_hook_display) {
             x11::stop_trapping(m_hook_display);
             XCloseDisplay(m_hook_display);
@@ -87,6 +67,23 @@ class X11Watcher final : public SelectionWatcher {
             close(m_wake);
             m_wake = -1;
         }
+    }
+
+    // Over the card when the top-level window under the point is the card's (or its frame).
+    bool over_card(ScreenPoint p) override {
+        if (m_card_window == 0) return false;
+        const Window root = DefaultRootWindow(m_hook_display);
+        int x = 0, y = 0;
+        Window under = None;
+        const bool found =
+            XTranslateCoordinates(m_hook_display, root, root, p.x, p.y, &x, &y, &under);
+        const auto card = x11::top_level_of(m_hook_display, m_card_window);
+        x11::failed_since_last_check(m_hook_display);
+        return found && under != None && card && *card == under;
+    }
+
+    std::chrono::milliseconds double_click_time() override {
+        return x11::desktop_double_click_time(m_hook_display);
     }
 
   private:
@@ -105,25 +102,6 @@ class X11Watcher final : public SelectionWatcher {
         return !x11::failed_since_last_check(m_hook_display);
     }
 
-    GestureHooks gesture_hooks() {
-        return host_gesture_hooks(
-            m_core, m_hooks.post_to_main, m_channel, [this](ScreenPoint p) { return over_card(p); },
-            [this] { return x11::desktop_double_click_time(m_hook_display); });
-    }
-
-    // Over the card when the top-level window under the point is the card's (or its frame).
-    bool over_card(ScreenPoint p) {
-        if (m_hooks.card_window == 0) return false;
-        const Window root = DefaultRootWindow(m_hook_display);
-        int x = 0, y = 0;
-        Window under = None;
-        const bool found =
-            XTranslateCoordinates(m_hook_display, root, root, p.x, p.y, &x, &y, &under);
-        const auto card = x11::top_level_of(m_hook_display, m_hooks.card_window);
-        x11::failed_since_last_check(m_hook_display);
-        return found && under != None && card && *card == under;
-    }
-
     std::optional<ButtonEvent> button_event(Time stamp) {
         const Window root = DefaultRootWindow(m_hook_display);
         Window root_return = None, child = None;
@@ -137,8 +115,8 @@ class X11Watcher final : public SelectionWatcher {
                            (mask & Mod1Mask) != 0, stamp};
     }
 
-    void hook_loop(std::stop_token stop) {
-        GestureDetector detector(gesture_hooks());
+    void hook_loop(GestureHooks hooks, std::stop_token stop) {
+        GestureDetector detector(std::move(hooks));
         pollfd fds[2] = {{ConnectionNumber(m_hook_display), POLLIN, 0}, {m_wake, POLLIN, 0}};
         while (!stop.stop_requested()) {
             while (XPending(m_hook_display) > 0) {
@@ -162,24 +140,18 @@ class X11Watcher final : public SelectionWatcher {
         }
     }
 
-    HostCore& m_core;
-    X11WatcherHooks m_hooks;
-    std::mutex m_mutex;  // start and stop
-    bool m_started = false;
-    CaptureChannel m_channel;
-    std::optional<X11CaptureSources> m_sources;
-    std::optional<CaptureWorker> m_worker;
+    unsigned long m_card_window;
     Display* m_hook_display = nullptr;
     int m_xi_opcode = 0;
     int m_wake = -1;
-    std::jthread m_capture_thread;
     std::jthread m_hook_thread;
 };
 
 }  // namespace
 
 std::unique_ptr<SelectionWatcher> make_x11_watcher(HostCore& core, X11WatcherHooks hooks) {
-    return std::make_unique<X11Watcher>(core, std::move(hooks));
+    return make_selection_watcher(core, std::move(hooks.post_to_main),
+                                  std::make_unique<X11WatcherBackend>(hooks.card_window));
 }
 
 }  // namespace marlowen

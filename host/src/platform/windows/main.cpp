@@ -11,6 +11,7 @@
 
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
+#include "app/start_up.hpp"
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/windows/win32_account_bodies.hpp"
@@ -31,7 +32,6 @@
 namespace marlowen {
 namespace {
 
-constexpr SIZE_T kConfigurationStack = 8u << 20;
 // The status a C runtime's abort ends a process with.
 constexpr UINT kFatalStatus = 3;
 
@@ -49,10 +49,6 @@ constexpr UINT kFatalStatus = 3;
     ExitProcess(kFatalStatus);
 }
 
-[[noreturn]] void fail_build(const std::string& why) {
-    fatal("error while building Marlowen: " + why);
-}
-
 DWORD WINAPI materialise(void* data) {
     auto* ok = static_cast<bool*>(data);
     bool all = true;
@@ -68,10 +64,10 @@ int materialise_configuration() {
     bool ok = false;
     HANDLE thread = CreateThread(nullptr, kConfigurationStack, materialise, &ok,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread == nullptr) fatal("unable to create thread with 8MiB stack");
+    if (thread == nullptr) fatal(std::string(kNoLargeStack));
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
-    return ok ? 0 : 101;
+    return ok ? 0 : kConfigurationUnreadable;
 }
 
 // The web views' own data (caches, storage) in the per-user local folder.
@@ -88,9 +84,9 @@ int run() {
     }
     // The web views are COM objects of a single-threaded apartment: this thread's.
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
-        fail_build("COM cannot be started");
+        fatal(build_failure("COM cannot be started"));
     }
-    if (!init_main_thread()) fail_build("cannot create the main thread's message window");
+    if (!init_main_thread()) fatal(build_failure("cannot create the main thread's message window"));
 
     // A second launch hands over before it creates any window.
     auto instance = Win32SingleInstance::claim();
@@ -105,42 +101,41 @@ int run() {
                                           [&autostart] { return autostart.enabled(); }});
     Win32Files files;
     SystemClock clock;
-    HostCore core(Platform{shell, desktop, files, clock}, make_windows_account_bodies());
-
-    if (auto created = create_windows(shell); !created) fail_build(created.error());
-    if (auto views = attach_views(shell, core, webview_data_dir(shell)); !views) {
-        fail_build(views.error());
-    }
-    // A taskbar that does not exist yet (a start at login) is no failure: the icon is added when
-    // it appears.
-    auto tray = Win32Tray::create(core_tray_callbacks(core));
-    if (!tray) fail_build(tray.error());
-    core.start_periodic_sync();
-
     Win32Hotkey hotkey;
-    hotkey.register_shortcut([&desktop] {
-        if (SelectionWatcher* watcher = desktop.watcher()) watcher->request_forced_capture();
+    std::unique_ptr<Win32Tray> tray;
+    const int status = run_program(StartUpPieces{
+        .shell = shell,
+        .desktop = desktop,
+        .files = files,
+        .clock = clock,
+        .account_bodies = make_windows_account_bodies(),
+        .create_windows = [&shell](HostCore& core) -> std::expected<void, std::string> {
+            if (auto created = create_windows(shell); !created) return created;
+            return attach_views(shell, core, webview_data_dir(shell));
+        },
+        // A taskbar that does not exist yet (a start at login) is no failure: the icon is added
+        // when it appears.
+        .create_tray = [&tray](HostCore& core) -> std::expected<void, std::string> {
+            auto created = Win32Tray::create(core_tray_callbacks(core));
+            if (!created) return std::unexpected(created.error());
+            tray = std::move(*created);
+            return {};
+        },
+        .register_shortcut =
+            [&hotkey](std::function<void()> pressed) {
+                hotkey.register_shortcut(std::move(pressed));
+            },
+        .make_watcher =
+            [&shell](HostCore& core) {
+                return make_win32_watcher(
+                    core, Win32WatcherHooks{.post_to_main = post_to_main,
+                                            .card_window = shell.window(kCardLabel)});
+            },
+        .listen_for_second_launch =
+            [&instance](std::function<void()> open) { instance->listen(std::move(open)); },
+        .run_event_loop = [] { return run_message_loop(); },
+        .fatal = [](const std::string& text) { fatal(text); },
     });
-    core.write_start_line();
-
-    // Gestures in other programs and the shortcut's forced captures reach the card from here.
-    std::unique_ptr<SelectionWatcher> watcher = make_win32_watcher(
-        core,
-        Win32WatcherHooks{.post_to_main = post_to_main, .card_window = shell.window(kCardLabel)});
-    desktop.set_watcher(watcher.get());
-    try {
-        desktop.start_watcher();
-    } catch (const std::system_error& error) {
-        fail_build(std::string("the selection watcher cannot start: ") + error.what());
-    }
-
-    instance->listen([&core] { core.open_popup("main", std::nullopt); });
-    if (core.first_run()) core.finish_first_run();
-
-    const int status = run_message_loop();
-
-    watcher->stop();
-    core.stop();
     CoUninitialize();
     return status;
 }

@@ -64,8 +64,4 @@ std::optional<bool> Win32Desktop::autostart_enabled() {
     return m_autostart.enabled();
 }
 
-void Win32Desktop::start_watcher() {
-    if (m_watcher != nullptr) m_watcher->start();
-}
-
 }  // namespace marlowen

@@ -5,11 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "base/desktop.hpp"
+#include "app/desktop_base.hpp"
 
 namespace marlowen {
-
-class SelectionWatcher;
 
 // Start at login as the desktop sees it; the Run-key facility supplies both. Either may be empty:
 // then turning it on or off fails and its state is unknown.
@@ -20,7 +18,7 @@ struct AutostartControl {
 
 // The desktop services on Win32: the clipboard, the default browser through the shell, start at
 // login, and the selection watcher once it exists.
-class Win32Desktop final : public Desktop {
+class Win32Desktop final : public DesktopBase {
   public:
     // The clipboard's text is owned by `clipboard_owner`, a window of the main thread: the
     // system refuses text whose owner is no window, and tells the owner when another program
@@ -28,22 +26,16 @@ class Win32Desktop final : public Desktop {
     Win32Desktop(HWND clipboard_owner, AutostartControl autostart)
         : m_clipboard_owner(clipboard_owner), m_autostart(std::move(autostart)) {}
 
-    // Set once at start-up, before the message loop; nothing until the watcher exists.
-    void set_watcher(SelectionWatcher* watcher) { m_watcher = watcher; }
-    SelectionWatcher* watcher() const { return m_watcher; }
-
     std::expected<void, std::string> write_clipboard(std::string_view text) override;
     // Web addresses only (http and https): the shell would run a program or open a file for
     // anything else.
     bool open_url(std::string_view url) override;
     bool set_autostart(bool on) override;
     std::optional<bool> autostart_enabled() override;
-    void start_watcher() override;
 
   private:
     HWND m_clipboard_owner;
     AutostartControl m_autostart;
-    SelectionWatcher* m_watcher = nullptr;
 };
 
 // True for an absolute http or https address with a host and nothing that a shell would read

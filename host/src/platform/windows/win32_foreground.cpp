@@ -20,7 +20,9 @@ AppIdentity foreground_identity() {
     DWORD process_id = 0;
     GetWindowThreadProcessId(window, &process_id);
     if (process_id == 0) return {};
-    return process_identity(process_id);
+    AppIdentity app = process_identity(process_id);
+    app.own = process_id == GetCurrentProcessId();
+    return app;
 }
 
 AppIdentity process_identity(DWORD process_id) {

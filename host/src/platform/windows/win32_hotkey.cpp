@@ -9,14 +9,12 @@ namespace {
 constexpr int kHotkeyId = 1;
 constexpr UINT_PTR kReleaseTimer = 1;
 constexpr UINT kReleasePollMilliseconds = 30;
-// The scan code of the key where E sits on a US keyboard, whatever letter the layout gives it.
-constexpr UINT kScanCodeOfE = 0x12;
 
 }  // namespace
 
 UINT shortcut_virtual_key() {
-    const UINT key = MapVirtualKeyW(kScanCodeOfE, MAPVK_VSC_TO_VK);
-    return key != 0 ? key : static_cast<UINT>('E');
+    const UINT key = MapVirtualKeyW(kShortcut.pc_scan_code, MAPVK_VSC_TO_VK);
+    return key != 0 ? key : static_cast<UINT>(kShortcut.letter);
 }
 
 Win32Hotkey::~Win32Hotkey() {
@@ -34,8 +32,9 @@ bool Win32Hotkey::register_shortcut(std::function<void()> on_press) {
     m_on_press = std::move(on_press);
     m_virtual_key = shortcut_virtual_key();
     // MOD_NOREPEAT: a held combination reports its first press only.
-    m_registered = RegisterHotKey(m_window->handle(), kHotkeyId, MOD_ALT | MOD_SHIFT | MOD_NOREPEAT,
-                                  m_virtual_key) != 0;
+    const UINT modifiers =
+        (kShortcut.alt ? MOD_ALT : 0u) | (kShortcut.shift ? MOD_SHIFT : 0u) | MOD_NOREPEAT;
+    m_registered = RegisterHotKey(m_window->handle(), kHotkeyId, modifiers, m_virtual_key) != 0;
     return m_registered;
 }
 

@@ -9,9 +9,9 @@ namespace marlowen {
 
 struct WinHttpOptions {
     // Every request ends within these, so that no request holds a synchronisation (and the
-    // account lock with it) for long. The same as the Linux client's.
-    std::chrono::milliseconds connect_timeout{std::chrono::seconds(15)};
-    std::chrono::milliseconds total_timeout{std::chrono::seconds(60)};
+    // account lock with it) for long.
+    std::chrono::milliseconds connect_timeout{kHttpConnectTimeout};
+    std::chrono::milliseconds total_timeout{kHttpTotalTimeout};
 };
 
 // HTTPS only, with the system's certificate verification, which is never relaxed. Redirects are

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "app/page_bridge.hpp"
-#include "base/logical_point.hpp"
+#include "base/geometry.hpp"
 #include "platform/windows/win32_main_thread.hpp"
 
 namespace marlowen {
@@ -60,34 +60,19 @@ std::optional<Monitor> monitor_info(HMONITOR monitor) {
     return Monitor{rect_of(info.rcMonitor), rect_of(info.rcWork), scale};
 }
 
-void Win32Shell::add_window(std::string label, HWND window) {
-    m_windows.push_back(Entry{std::move(label), window, nullptr});
-}
-
 void Win32Shell::set_view(std::string_view label, PageView* view) {
-    for (Entry& entry : m_windows) {
-        if (entry.label == label) entry.view = view;
-    }
+    if (Win32Native* handles = native(label)) handles->view = view;
 }
 
-const Win32Shell::Entry* Win32Shell::find(std::string_view label) const {
-    for (const Entry& entry : m_windows) {
-        if (entry.label == label) return &entry;
-    }
-    return nullptr;
+HWND Win32Shell::window(std::string_view label) {
+    Win32Native* handles = native(label);
+    return handles != nullptr ? handles->window : nullptr;
 }
 
-HWND Win32Shell::window(std::string_view label) const {
-    const Entry* entry = find(label);
-    return entry != nullptr ? entry->window : nullptr;
+PageView* Win32Shell::view(std::string_view label) {
+    Win32Native* handles = native(label);
+    return handles != nullptr ? handles->view : nullptr;
 }
-
-PageView* Win32Shell::view(std::string_view label) const {
-    const Entry* entry = find(label);
-    return entry != nullptr ? entry->view : nullptr;
-}
-
-bool Win32Shell::window_exists(std::string_view label) { return window(label) != nullptr; }
 
 std::optional<bool> Win32Shell::is_visible(std::string_view label) {
     HWND w = window(label);
@@ -212,34 +197,13 @@ bool Win32Shell::show_on_top_without_activation(std::string_view label) {
     return true;
 }
 
-void Win32Shell::deliver(std::string label, std::string message) {
-    // Always queued, so that events reach the pages in the order they were emitted, whichever
-    // thread emitted them.
-    post_to_main([this, label = std::move(label), message = std::move(message)] {
-        for (const Entry& entry : m_windows) {
-            if ((label.empty() || entry.label == label) && entry.view != nullptr) {
-                entry.view->post_message(message);
-            }
-        }
-    });
+void Win32Shell::post_to_main(std::function<void()> task) {
+    marlowen::post_to_main(std::move(task));
 }
 
-bool Win32Shell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
-    if (label.empty() || find(label) == nullptr) return false;
-    deliver(std::string(label), event_message(event, to_compact_json(payload)));
-    return true;
-}
-
-bool Win32Shell::emit_all(std::string_view event, const Json& payload) {
-    deliver(std::string(), event_message(event, to_compact_json(payload)));
-    return true;
-}
-
-bool Win32Shell::emit_ordered_to(std::string_view label, std::string_view event,
-                                 const OrderedJson& payload) {
-    if (label.empty() || find(label) == nullptr) return false;
-    deliver(std::string(label), event_message(event, to_compact_json(payload)));
-    return true;
+void Win32Shell::deliver_to_view(Win32Native& native, const std::string& event,
+                                 const std::string& payload_json) {
+    if (native.view != nullptr) native.view->post_message(event_message(event, payload_json));
 }
 
 std::vector<Monitor> Win32Shell::monitors() {

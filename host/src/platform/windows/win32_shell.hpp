@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/shell.hpp"
+#include "app/shell_base.hpp"
 
 namespace marlowen {
 
@@ -22,18 +22,20 @@ class PageView {
     virtual void take_focus() = 0;
 };
 
-// The shell on Win32: windows found by label, each with one web view; events posted to the
-// pages on the main thread in the order they were emitted; monitors with their work areas and
-// scales; folders from the known-folder calls.
-class Win32Shell final : public Shell {
+struct Win32Native {
+    HWND window;
+    PageView* view;  // null until the window's web view is attached
+};
+
+// The shell on Win32: each window with one web view; events posted to the pages as messages;
+// monitors with their work areas and scales; folders from the known-folder calls.
+class Win32Shell final : public ShellBase<Win32Native> {
   public:
     // Main thread, at start-up, before any other thread runs.
-    void add_window(std::string label, HWND window);
     void set_view(std::string_view label, PageView* view);
-    HWND window(std::string_view label) const;
-    PageView* view(std::string_view label) const;
+    HWND window(std::string_view label);
+    PageView* view(std::string_view label);
 
-    bool window_exists(std::string_view label) override;
     std::optional<bool> is_visible(std::string_view label) override;
     bool show(std::string_view label) override;
     bool hide(std::string_view label) override;
@@ -46,27 +48,16 @@ class Win32Shell final : public Shell {
     std::optional<Monitor> window_monitor(std::string_view label) override;
     bool set_activatable(std::string_view label, bool activatable) override;
     bool show_on_top_without_activation(std::string_view label) override;
-    bool emit_to(std::string_view label, std::string_view event, const Json& payload) override;
-    bool emit_all(std::string_view event, const Json& payload) override;
-    bool emit_ordered_to(std::string_view label, std::string_view event,
-                         const OrderedJson& payload) override;
     std::vector<Monitor> monitors() override;
     std::optional<Monitor> primary_monitor() override;
     std::optional<std::filesystem::path> roaming_data_dir() override;
     std::optional<std::filesystem::path> local_data_dir() override;
     void exit(int status) override;
 
-  private:
-    struct Entry {
-        std::string label;
-        HWND window;
-        PageView* view;
-    };
-    const Entry* find(std::string_view label) const;
-    // Hands the message to the pages on the main thread; `label` empty means every window.
-    void deliver(std::string label, std::string message);
-
-    std::vector<Entry> m_windows;  // filled once at start-up, before any other thread runs
+  protected:
+    void post_to_main(std::function<void()> task) override;
+    void deliver_to_view(Win32Native& native, const std::string& event,
+                         const std::string& payload_json) override;
 };
 
 // The monitor's bounds and work area in physical pixels, and its scale.

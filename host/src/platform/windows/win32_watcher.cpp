@@ -2,88 +2,95 @@
 
 #include <objbase.h>
 
-#include <mutex>
-#include <thread>
+#include <optional>
 
-#include "app/host_core.hpp"
-#include "app/host_gesture_hooks.hpp"
-#include "base/shell.hpp"
+#include "app/watcher_skeleton.hpp"
 #include "platform/windows/uia_selection_reader.hpp"
 #include "platform/windows/win32_capture_sources.hpp"
 #include "platform/windows/win32_mouse_hook.hpp"
-#include "watcher/capture_channel.hpp"
-#include "watcher/capture_worker.hpp"
 
 namespace marlowen {
 
 namespace {
 
-// Both threads live from start() to stop().
-class Win32Watcher final : public SelectionWatcher {
+// The capture thread's sources: UI Automation in the multithreaded COM apartment, entered on
+// that thread and left when the sources go.
+class ApartmentSources final : public CaptureSources {
   public:
-    Win32Watcher(HostCore& core, Win32WatcherHooks hooks)
-        : m_core(core), m_hooks(std::move(hooks)), m_hook(gesture_hooks()) {}
-    ~Win32Watcher() override { stop(); }
-
-    void start() override {
-        std::lock_guard lock(m_mutex);
-        if (m_started) return;
-        m_started = true;
-        m_channel.open();
-        m_capture_thread = std::jthread([this](std::stop_token stop) { capture_loop(stop); });
-        // A hook that cannot be installed leaves forced captures working.
-        m_hook.start();
+    static std::unique_ptr<ApartmentSources> open() {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        auto reader = UiaSelectionReader::create();
+        if (!reader) {
+            if (SUCCEEDED(com)) CoUninitialize();
+            return nullptr;
+        }
+        return std::unique_ptr<ApartmentSources>(
+            new ApartmentSources(SUCCEEDED(com), std::move(reader)));
+    }
+    ~ApartmentSources() override {
+        m_sources.reset();
+        m_reader.reset();
+        if (m_entered) CoUninitialize();
     }
 
-    void request_forced_capture() override { m_channel.send(CaptureRequest{CaptureKind::Forced}); }
+    AppIdentity foreground_app() override { return m_sources->foreground_app(); }
+    std::optional<SelectedText> selected_text(const CaptureRequest& request) override {
+        return m_sources->selected_text(request);
+    }
+    std::optional<std::string> fallback_text(const CaptureRequest& request) override {
+        return m_sources->fallback_text(request);
+    }
+    std::optional<ScreenPoint> cursor() override { return m_sources->cursor(); }
 
-    void stop() override {
-        std::lock_guard lock(m_mutex);
-        m_hook.stop();
-        if (m_capture_thread.joinable()) {
-            m_capture_thread.request_stop();
-            m_channel.close();
-            m_capture_thread.join();
-        }
-        m_channel.close();
+  private:
+    ApartmentSources(bool entered, std::unique_ptr<UiaSelectionReader> reader)
+        : m_entered(entered), m_reader(std::move(reader)) {
+        m_sources.emplace(*m_reader);
+    }
+
+    bool m_entered;
+    std::unique_ptr<UiaSelectionReader> m_reader;
+    std::optional<Win32CaptureSources> m_sources;
+};
+
+// The Windows desktop's part of the watcher: the low-level mouse hook for gestures, UI
+// Automation (and the simulated copy) for the text.
+class Win32WatcherBackend final : public WatcherBackend {
+  public:
+    explicit Win32WatcherBackend(HWND card_window) : m_card_window(card_window) {}
+    ~Win32WatcherBackend() override { stop_gestures(); }
+
+    std::unique_ptr<CaptureSources> open_capture_sources() override {
+        return ApartmentSources::open();
+    }
+
+    void start_gestures(GestureHooks hooks) override {
+        m_hook.emplace(std::move(hooks));
+        // A hook that cannot be installed leaves forced captures working.
+        m_hook->start();
+    }
+
+    void stop_gestures() override {
+        if (m_hook) m_hook->stop();
+    }
+
+    // The popup and the welcome window do not count: only the card's clicks are its own.
+    bool over_card(ScreenPoint point) override { return is_over_window(m_card_window, point); }
+
+    std::chrono::milliseconds double_click_time() override {
+        return std::chrono::milliseconds(GetDoubleClickTime());
     }
 
   private:
-    void capture_loop(std::stop_token stop) {
-        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        if (auto reader = UiaSelectionReader::create()) {
-            Win32CaptureSources sources(*reader);
-            CaptureWorker worker([this] { return m_core.state().browsers_allowed(); },
-                                 m_core.shell(), m_core.clock(), sources);
-            worker.run(m_channel, stop);
-        } else {
-            // Without UI Automation nothing can be captured: requests are dropped from now on.
-            m_channel.close();
-        }
-        if (SUCCEEDED(com)) CoUninitialize();
-    }
-
-    GestureHooks gesture_hooks() {
-        // The popup and the welcome window do not count: only the card's clicks are its own.
-        return host_gesture_hooks(
-            m_core, m_hooks.post_to_main, m_channel,
-            [this](ScreenPoint p) { return is_over_window(m_hooks.card_window, p); },
-            [] { return std::chrono::milliseconds(GetDoubleClickTime()); });
-    }
-
-    HostCore& m_core;
-    Win32WatcherHooks m_hooks;
-    std::mutex m_mutex;  // start and stop
-    bool m_started = false;
-    CaptureChannel m_channel;
-    Win32MouseHook m_hook;
-    std::jthread m_capture_thread;
+    HWND m_card_window;
+    std::optional<Win32MouseHook> m_hook;
 };
 
 }  // namespace
 
 std::unique_ptr<SelectionWatcher> make_win32_watcher(HostCore& core, Win32WatcherHooks hooks) {
-    return std::make_unique<Win32Watcher>(core, std::move(hooks));
+    return make_selection_watcher(core, std::move(hooks.post_to_main),
+                                  std::make_unique<Win32WatcherBackend>(hooks.card_window));
 }
 
 }  // namespace marlowen

@@ -3,36 +3,33 @@
 #include <dwmapi.h>
 
 #include "app/identity.hpp"
-#include "base/logical_point.hpp"
+#include "app/window_table.hpp"
+#include "base/geometry.hpp"
 #include "platform/windows/win32_shell.hpp"
+#include "platform/windows/win32_text.hpp"
 
 namespace marlowen {
 namespace {
-
-struct WindowSpec {
-    std::string_view label;
-    const wchar_t* title;
-    int width;  // logical pixels of the page
-    int height;
-    DWORD style;
-    DWORD ex_style;
-    bool transparent;
-    bool shadow;
-    bool centred;
-};
 
 // Not resizable; no frame for the card and the popup. The card floats beside another
 // application's selection: it never becomes the foreground window by being shown or clicked,
 // stays out of the taskbar and Alt+Tab (a tool window, which also shows on every virtual
 // desktop), and stays above other windows.
 constexpr DWORD kCardExStyle = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-constexpr WindowSpec kWindows[] = {
-    {kCardLabel, L"Marlowen", 400, 520, WS_POPUP, kCardExStyle, true, false, false},
-    {kPopupLabel, L"Marlowen", 380, 600, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, true, true,
-     false},
-    {kWelcomeLabel, L"Welcome to Marlowen", 640, 700,
-     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW, false, true, true},
-};
+
+DWORD style_of(const WindowSpec& spec) {
+    return spec.framed ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX : WS_POPUP;
+}
+
+DWORD ex_style_of(const WindowSpec& spec) {
+    DWORD style = spec.in_taskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    if (spec.always_on_top) style |= WS_EX_TOPMOST;
+    if (!spec.takes_focus) style |= WS_EX_NOACTIVATE;
+    return style;
+}
+
+// The system's drop shadow for the windows that take the focus; the card's page draws its own.
+bool has_shadow(const WindowSpec& spec) { return spec.takes_focus; }
 
 constexpr wchar_t kPlainClass[] = L"Marlowen.Window";
 constexpr wchar_t kShadowClass[] = L"Marlowen.ShadowedWindow";
@@ -71,16 +68,13 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             if (PageView* view = view_of(window)) view->take_focus();
             return 0;
         case WM_ACTIVATE:
-            // The popup is a transient panel: it goes as soon as the user turns to anything else.
-            if (state != nullptr && state->label == kPopupLabel && LOWORD(wparam) == WA_INACTIVE &&
-                IsWindowVisible(window)) {
-                ShowWindow(window, SW_HIDE);
+            if (state != nullptr && LOWORD(wparam) == WA_INACTIVE) {
+                state->shell->window_deactivated(state->label);
             }
             return DefWindowProcW(window, message, wparam, lparam);
         case WM_CLOSE:
-            // The windows live for the whole run: closing one only hides it.
-            ShowWindow(window, SW_HIDE);
-            return 0;
+            if (state != nullptr && state->shell->window_close_requested(state->label)) return 0;
+            return DefWindowProcW(window, message, wparam, lparam);
         case WM_DPICHANGED: {
             // Keeps the page's logical size on a monitor of another scale.
             const auto* suggested = reinterpret_cast<const RECT*>(lparam);
@@ -114,7 +108,7 @@ SIZE outer_size(const WindowSpec& spec) {
     const UINT dpi = GetDpiForSystem();
     const double scale = dpi > 0 ? dpi / 96.0 : 1.0;
     RECT frame{0, 0, to_pixel(spec.width * scale), to_pixel(spec.height * scale)};
-    AdjustWindowRectExForDpi(&frame, spec.style, FALSE, spec.ex_style, dpi);
+    AdjustWindowRectExForDpi(&frame, style_of(spec), FALSE, ex_style_of(spec), dpi);
     return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
@@ -131,25 +125,19 @@ POINT centred_on_primary(SIZE size) {
 
 }  // namespace
 
-bool is_transparent_window(std::string_view label) {
-    for (const WindowSpec& spec : kWindows) {
-        if (spec.label == label) return spec.transparent;
-    }
-    return false;
-}
-
 std::expected<void, std::string> create_windows(Win32Shell& shell) {
     if (!register_class(kPlainClass, 0) || !register_class(kShadowClass, CS_DROPSHADOW)) {
         return std::unexpected(std::string("cannot register the window classes"));
     }
-    for (const WindowSpec& spec : kWindows) {
+    for (const WindowSpec& spec : kWindowTable) {
         const SIZE size = outer_size(spec);
         const POINT origin = spec.centred ? centred_on_primary(size) : POINT{0, 0};
         // Lives as long as the window, which lives as long as the process.
         auto* state = new WindowState{spec.label, &shell};
-        HWND window = CreateWindowExW(spec.ex_style, spec.shadow ? kShadowClass : kPlainClass,
-                                      spec.title, spec.style, origin.x, origin.y, size.cx, size.cy,
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), state);
+        HWND window = CreateWindowExW(
+            ex_style_of(spec), has_shadow(spec) ? kShadowClass : kPlainClass,
+            widen(std::string(spec.title)).c_str(), style_of(spec), origin.x, origin.y, size.cx,
+            size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), state);
         if (window == nullptr) {
             delete state;
             return std::unexpected("cannot create the window " + std::string(spec.label));
@@ -165,7 +153,7 @@ std::expected<void, std::string> create_windows(Win32Shell& shell) {
             const MARGINS everywhere{-1, -1, -1, -1};
             DwmExtendFrameIntoClientArea(window, &everywhere);
         }
-        shell.add_window(std::string(spec.label), window);
+        shell.add_window(std::string(spec.label), Win32Native{window, nullptr});
     }
     return {};
 }

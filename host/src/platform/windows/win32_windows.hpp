@@ -14,7 +14,4 @@ class Win32Shell;
 // made.
 std::expected<void, std::string> create_windows(Win32Shell& shell);
 
-// True when the window is drawn by its page alone, with no background of its own.
-bool is_transparent_window(std::string_view label);
-
 }  // namespace marlowen

@@ -12,6 +12,7 @@
 #include "app/identity.hpp"
 #include "app/page_bridge.hpp"
 #include "app/page_origin.hpp"
+#include "app/window_table.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/windows/win32_main_thread.hpp"
 #include "platform/windows/win32_shell.hpp"
@@ -201,17 +202,6 @@ bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, boo
     return SUCCEEDED(m_view->Navigate(address.c_str()));
 }
 
-struct ViewSpec {
-    std::string_view label;
-    std::string_view page;
-};
-
-constexpr ViewSpec kViews[] = {
-    {kCardLabel, "card.html"},
-    {kPopupLabel, "popup.html"},
-    {kWelcomeLabel, "welcome.html"},
-};
-
 constexpr std::string_view kAskedToEnd = "the program was asked to end while starting";
 
 // What an asynchronous creation gives back.
@@ -250,7 +240,7 @@ std::expected<void, std::string> attach_views(Win32Shell& shell, HostCore& core,
             failure("the WebView2 runtime could not be started", *environment->result));
     }
 
-    for (const ViewSpec& spec : kViews) {
+    for (const WindowSpec& spec : kWindowTable) {
         HWND window = shell.window(spec.label);
         if (window == nullptr) {
             return std::unexpected("no window for the view of " + std::string(spec.label));
@@ -283,7 +273,7 @@ std::expected<void, std::string> attach_views(Win32Shell& shell, HostCore& core,
         }
         // Lives as long as the window, which lives as long as the process.
         auto* page = new WebViewPage(environment->object, controller->object, view);
-        if (!page->set_up(core, window, spec.page, is_transparent_window(spec.label))) {
+        if (!page->set_up(core, window, spec.page, spec.transparent)) {
             return std::unexpected("cannot load the page of " + std::string(spec.label));
         }
         shell.set_view(spec.label, page);

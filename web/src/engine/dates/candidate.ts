@@ -3,9 +3,14 @@
 import { formatOffset, offsetSeconds, utcMs, wallToEpochMs } from '../zone.ts';
 import { inRange } from '../range.ts';
 import { NS_PER_MS } from '../constants.ts';
-import type { Candidate, CandidateId, CandidateZone, ResolvedOptions } from '../types.ts';
+import type {
+  Candidate,
+  CandidateId,
+  CandidateZone,
+  ResolvedOptions,
+  WallFields,
+} from '../types.ts';
 import type { ZoneTail } from '../zone-tail.ts';
-import type { DateFields } from './fields.ts';
 
 export interface DateMeta {
   label: string;
@@ -16,13 +21,13 @@ export interface DateMeta {
 export const EMPTY_TAIL: Readonly<ZoneTail> = Object.freeze({ notes: [] as string[] });
 
 export function dateCandidate(
-  fields: DateFields | undefined,
+  fields: WallFields | undefined,
   tail: Readonly<ZoneTail>,
   opts: ResolvedOptions,
   meta: DateMeta,
 ): Candidate | undefined {
   if (!fields) return undefined;
-  const notes = [...fields.notes, ...tail.notes];
+  const notes = [...(fields.notes ?? []), ...tail.notes];
   if (tail.conflict !== undefined) notes.push(tail.conflict);
   let ms: number;
   let zone: CandidateZone;
@@ -49,18 +54,7 @@ export function dateCandidate(
     zone = { kind: 'assumed', id: tail.iana ?? opts.zone };
   } else {
     const id = tail.iana ?? opts.zone;
-    const placed = wallToEpochMs(
-      {
-        year: fields.year,
-        month: fields.month,
-        day: fields.day,
-        hour: fields.hour,
-        minute: fields.minute,
-        second: fields.second,
-        ms: fields.ms,
-      },
-      id,
-    );
+    const placed = wallToEpochMs(fields, id);
     ms = placed.ms;
     zone = tail.iana !== undefined ? { kind: 'iana', id } : { kind: 'assumed', id };
     if (placed.mark === 'gap') {
@@ -70,7 +64,7 @@ export function dateCandidate(
     }
   }
   if (!Number.isFinite(ms)) return undefined;
-  const ns = BigInt(Math.round(ms)) * NS_PER_MS + BigInt(fields.subMs);
+  const ns = BigInt(Math.round(ms)) * NS_PER_MS + BigInt(fields.subMs ?? 0);
   if (!inRange(ns)) return undefined;
   return {
     id: meta.id ?? 'date',
@@ -78,7 +72,7 @@ export function dateCandidate(
     label: meta.label,
     ns,
     zone,
-    precision: fields.precision,
+    precision: fields.precision ?? 's',
     notes,
     confident: tail.conflict === undefined && fields.year >= 1000 && fields.year <= 9999,
   };

@@ -1,16 +1,34 @@
 // Rewrites Chinese dates and times (年月日, 下午4点, 星期二) into the year-first layout, so
-// that the ordinary readers take them. Text without any of the marker characters is untouched.
+// that the ordinary readers take them; Japanese (金曜日, 午後, 14時22分) and Korean (년 월 일,
+// 오후, 시 분 초, (금), "2024. 3. 8.") share the layout and are read the same way. Text
+// without any of the marker characters is untouched.
 import { daysInMonth } from '../zone.ts';
 import { nextDate } from './fields.ts';
 
-const MARKERS = /[年月日号时點点分秒午晨晚礼周星]/;
-const DATE = /(\d{4})\s*年\s*(\d{1,2})\s*月\s*(\d{1,2})\s*[日号]?/;
-const WEEKDAY = /(?:星期|周|礼拜)[一二三四五六日天]/;
-const PERIOD = /(凌晨|早上|上午|中午|下午|傍晚|晚上)/;
+const MARKERS = /[年月日号时點点時分秒午晨晚礼周星년월일시분초오]/;
+const DATE = /(\d{4})\s*[年년]\s*(\d{1,2})\s*[月월]\s*(\d{1,2})\s*[日号일]?/;
+/** Korean writes the date with dots and blanks: 2024. 3. 8. */
+const KOREAN_DOTS = /(\d{4})\. (\d{1,2})\. (\d{1,2})\./;
+/** Intl's Chinese long style puts the offset between the date and the time. */
+const ZONE_BEFORE_TIME =
+  /(\d{4}-\d{1,2}-\d{1,2})\s+((?:GMT|UTC)[+\-\u2212]\d{1,2}(?::?\d{2})?)\s+(\d{1,2}:\d{2}(?::\d{2})?)/;
+/** Korean puts AM or PM before the time. */
+const PERIOD_FIRST = /\b([AaPp][Mm])\s+(\d{1,2}:\d{2}(?::\d{2})?)/;
+const WEEKDAY =
+  /(?:星期|周|礼拜)[一二三四五六日天]|[月火水木金土日]曜日|\(?[월화수목금토일]\)|[월화수목금토일]요일/;
+const PERIOD = /(凌晨|早上|上午|中午|下午|傍晚|晚上|午前|午後|오전|오후)/;
+/** Japanese and Korean periods of day, as the Chinese words of the same meaning. */
+const SAME_PERIOD: Readonly<Record<string, string>> = {
+  午前: '上午',
+  午後: '下午',
+  오전: '上午',
+  오후: '下午',
+};
 // 半 after the hour word is half past.
-const HOUR_WORDS = /(\d{1,2})\s*[时點点]\s*(?:(\d{1,2})\s*分?|(半))?\s*(?:(\d{1,2})\s*秒)?/;
-const MINUTE_WORD = /(\d{1,2}):(\d{2})\s*分/;
-const SECOND_WORD = /(\d{1,2}:\d{2}:\d{2})\s*秒/;
+const HOUR_WORDS =
+  /(\d{1,2})\s*[时點点時시]\s*(?:(\d{1,2})\s*[分분]?|(半))?\s*(?:(\d{1,2})\s*[秒초])?/;
+const MINUTE_WORD = /(\d{1,2}):(\d{2})\s*[分분]/;
+const SECOND_WORD = /(\d{1,2}:\d{2}:\d{2})\s*[秒초]/;
 const FIRST_TIME = /(\d{1,2})(:\d{2}(?::\d{2}(?:[.,]\d+)?)?)/;
 
 const ISO_DATE = /(\d{4})-(\d{1,2})-(\d{1,2})(?!\d)/;
@@ -40,17 +58,27 @@ function adjustHour(hour: number, period: string): number {
   }
 }
 
+/** Beijing time named before the date: its place is after the time, where zones are read. */
+const ZONE_FIRST = /^北京时间\s*(.+)$/;
+
 export function fromChinese(text: string): string {
-  if (!MARKERS.test(text)) return text;
-  let t = text.replace(DATE, (_, y: string, mo: string, d: string) => `${y}-${mo}-${d} `);
+  if (!MARKERS.test(text) && !(text.includes('. ') && KOREAN_DOTS.test(text))) return text;
+  const first = ZONE_FIRST.exec(text);
+  let t = (first ? `${first[1]} 北京时间` : text).replace(
+    DATE,
+    (_, y: string, mo: string, d: string) => `${y}-${mo}-${d} `,
+  );
+  t = t.replace(KOREAN_DOTS, '$1-$2-$3 ');
   t = t.replace(WEEKDAY, ' ');
-  const period = PERIOD.exec(t)?.[1];
+  const word = PERIOD.exec(t)?.[1];
+  const period = word === undefined ? undefined : (SAME_PERIOD[word] ?? word);
   if (period !== undefined) t = t.replace(PERIOD, ' ');
   t = t.replace(HOUR_WORDS, (_, h: string, mi?: string, half?: string, s?: string) => {
     const minutes = half === undefined ? two(mi ?? '0') : '30';
     return s === undefined ? `${h}:${minutes}` : `${h}:${minutes}:${two(s)}`;
   });
   t = t.replace(MINUTE_WORD, '$1:$2').replace(SECOND_WORD, '$1');
+  t = t.replace(PERIOD_FIRST, '$2 $1').replace(ZONE_BEFORE_TIME, '$1 $3 $2');
   if (period !== undefined) {
     // 晚上12点 is the midnight that ends the evening: hour 0 of the next day, not noon.
     let midnight = false;

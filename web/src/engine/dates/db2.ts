@@ -7,7 +7,7 @@ import { dateCandidate } from './candidate.ts';
 
 export const DB2 = /^(\d{4})-(\d{2})-(\d{2})-(\d{2})\.(\d{2})\.(\d{2})(?:\.(\d{1,12}))?(.*)$/;
 
-export const fmtDb2: Recogniser = (text, opts) => {
+export const readDb2: Recogniser = (text, opts) => {
   const m = DB2.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[8] ?? '', opts);

@@ -4,4 +4,4 @@ import { yearlessLayout } from './yearless.ts';
 
 export const DOTTED_YEARLESS = /^(\d{2})\.(\d{2})\s+(\d{2}):(\d{2}):(\d{2})()(.*)$/;
 
-export const fmtDottedYearless = yearlessLayout(DOTTED_YEARLESS, 'MM.DD HH:mm:ss');
+export const readDottedYearless = yearlessLayout(DOTTED_YEARLESS, 'MM.DD HH:mm:ss');

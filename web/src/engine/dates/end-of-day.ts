@@ -3,13 +3,13 @@
 import type { Recogniser } from '../types.ts';
 import { parseZoneTail } from '../zone-tail.ts';
 import { daysInMonth } from '../zone.ts';
-import { makeFields, nextDate } from './fields.ts';
+import { addNote, makeFields, nextDate } from './fields.ts';
 import { dateCandidate } from './candidate.ts';
 
 export const END_OF_DAY =
   /^(\d{4})-(\d{2})-(\d{2})t24:00(?::00(?:[.,](0{1,9}))?)?(?![\d:.,])(.*)$/i;
 
-export const fmtEndOfDay: Recogniser = (text, opts) => {
+export const readEndOfDay: Recogniser = (text, opts) => {
   const m = END_OF_DAY.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[5] ?? '', opts);
@@ -19,7 +19,7 @@ export const fmtEndOfDay: Recogniser = (text, opts) => {
   const [y, mo, d] = nextDate(year, month, day);
   const seconds = /^t24:00:/i.test(text.slice(10)) ? '00' : undefined;
   const fields = makeFields(y, mo, d, ['0', '00', seconds, m[4]]);
-  fields?.notes.push('24:00 is the end of the day — shown as 00:00 the next day');
+  addNote(fields, '24:00 is the end of the day — shown as 00:00 the next day');
   const c = dateCandidate(fields, tail, opts, { label: 'ISO 8601' });
   return c && { candidates: [c], primary: 0 };
 };

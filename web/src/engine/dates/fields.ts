@@ -1,21 +1,7 @@
 // Checks the calendar fields and the time of day that a date text gave, before anything is
 // placed on the time line.
 import { daysInMonth } from '../zone.ts';
-import type { Precision } from '../types.ts';
-
-export interface DateFields {
-  year: number;
-  month: number;
-  day: number;
-  hour: number;
-  minute: number;
-  second: number;
-  ms: number;
-  /** Nanoseconds below the millisecond. */
-  subMs: number;
-  precision: Precision;
-  notes: string[];
-}
+import type { Precision, WallFields } from '../types.ts';
 
 /** The five captures of the TIME fragment: hour, minute, second, fraction, a/p marker. */
 export type TimeParts = readonly [
@@ -41,6 +27,9 @@ export const MONTHS = [
   'dec',
 ] as const;
 
+/** The weekdays' three-letter names in lower case, Sunday first (as Date counts them). */
+export const WEEKDAYS = ['sun', 'mon', 'tue', 'wed', 'thu', 'fri', 'sat'] as const;
+
 /** 1 to 12 for a month name (only its first three letters count), 0 for anything else. */
 export function monthNum(name: string): number {
   return (MONTHS as readonly string[]).indexOf(name.slice(0, 3).toLowerCase()) + 1;
@@ -63,11 +52,12 @@ export function makeFields(
   month: number,
   day: number,
   time: TimeParts = [],
-): DateFields | undefined {
+): WallFields | undefined {
   if (!(month >= 1 && month <= 12) || !(day >= 1 && day <= daysInMonth(year, month))) {
     return undefined;
   }
-  const f: DateFields = {
+  const notes: string[] = [];
+  const f = {
     year,
     month,
     day,
@@ -76,8 +66,8 @@ export function makeFields(
     second: 0,
     ms: 0,
     subMs: 0,
-    precision: 'day',
-    notes: [],
+    precision: 'day' as Precision,
+    notes,
   };
   const [hour, minute, second, fraction, ampm] = time;
   if (hour !== undefined) {
@@ -105,6 +95,11 @@ export function makeFields(
     f.notes.push('Leap second :60 shown as :59');
   }
   return f;
+}
+
+/** Adds a note to fields read from text, when there are fields. */
+export function addNote(f: WallFields | undefined, note: string): void {
+  if (f) (f.notes ??= []).push(note);
 }
 
 /** Two-digit years pivot at 69, as the Unix tools do; other lengths are taken as written. */

@@ -4,4 +4,4 @@ import { yearlessLayout } from './yearless.ts';
 
 export const KLOG = /^[IWEF](\d{2})(\d{2})\s+(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(.*)$/;
 
-export const fmtKlog = yearlessLayout(KLOG, 'klog');
+export const readKlog = yearlessLayout(KLOG, 'klog');

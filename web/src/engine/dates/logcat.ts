@@ -3,4 +3,4 @@ import { yearlessLayout } from './yearless.ts';
 
 export const LOGCAT = /^(\d{2})-(\d{2})\s+(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(.*)$/;
 
-export const fmtLogcat = yearlessLayout(LOGCAT, 'Android logcat');
+export const readLogcat = yearlessLayout(LOGCAT, 'Android logcat');

@@ -13,7 +13,7 @@ export const MONTH_FIRST = new RegExp(
 );
 const JS_DATE = /^[a-z]{3} [a-z]{3} \d{2} \d{4} /i;
 
-export const fmtMonthFirst: Recogniser = (text, opts) => {
+export const readMonthFirst: Recogniser = (text, opts) => {
   const m = MONTH_FIRST.exec(text);
   if (!m || (m[3] === undefined && m[4] === undefined)) return undefined;
   const tail = parseZoneTail(m[9] ?? '', opts);

@@ -5,7 +5,7 @@ import { inRange } from '../range.ts';
 
 export const NOW = /^(now|现在)$/i;
 
-export const fmtNow: Recogniser = (text, opts) => {
+export const readNow: Recogniser = (text, opts) => {
   if (!NOW.test(text) || !Number.isFinite(opts.now)) return undefined;
   const ns = BigInt(Math.floor(opts.now)) * NS_PER_MS;
   if (!inRange(ns)) return undefined;

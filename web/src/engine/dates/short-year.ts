@@ -3,7 +3,7 @@
 // order picks the primary one, as for numeric dates with the year last.
 import type { Candidate, Recogniser } from '../types.ts';
 import { parseZoneTail } from '../zone-tail.ts';
-import { expandYear, makeFields } from './fields.ts';
+import { addNote, expandYear, makeFields } from './fields.ts';
 import { dateCandidate } from './candidate.ts';
 
 export const SHORT_YEAR =
@@ -12,7 +12,7 @@ export const SHORT_YEAR =
 const YMD = { id: 'date', short: 'YY/MM/DD', label: 'YY/MM/DD' } as const;
 const DMY = { id: 'dmy', short: 'DD/MM/YY', label: 'DD/MM/YY' } as const;
 
-export const fmtShortYear: Recogniser = (text, opts) => {
+export const readShortYear: Recogniser = (text, opts) => {
   const m = SHORT_YEAR.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[8] ?? '', opts);
@@ -21,7 +21,7 @@ export const fmtShortYear: Recogniser = (text, opts) => {
   const read = (yy: string, month: string, day: string, meta: typeof YMD | typeof DMY) => {
     const year = expandYear(yy);
     const fields = makeFields(year, Number(month), Number(day), time);
-    fields?.notes.push(`Two-digit year read as ${year}`);
+    addNote(fields, `Two-digit year read as ${year}`);
     return dateCandidate(fields, tail, opts, meta);
   };
   const both = [read(m[1]!, m[2]!, m[3]!, YMD), read(m[3]!, m[2]!, m[1]!, DMY)].filter(

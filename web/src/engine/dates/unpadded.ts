@@ -8,7 +8,7 @@ import { dateCandidate } from './candidate.ts';
 export const UNPADDED =
   /^(\d{4})(\d{2})(\d{2})-(\d{1,2}):(\d{1,2}):(\d{1,2})(?::(\d{1,3}))?(?!\d)(.*)$/;
 
-export const fmtUnpadded: Recogniser = (text, opts) => {
+export const readUnpadded: Recogniser = (text, opts) => {
   const m = UNPADDED.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[8] ?? '', opts);

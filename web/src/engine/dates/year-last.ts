@@ -1,8 +1,10 @@
 // Numeric dates with the year last. 05/11/2024 is 11 May to some readers and 5 November to
-// others, so both readings are offered and the user's date order picks the primary one.
-import type { Candidate, Recogniser } from '../types.ts';
+// others, so both readings are offered and the user's date order picks the primary one. The
+// same holds for a two-digit year ("3/8/24, 2:22 PM", Intl's short style), taken only with a
+// time: without one, 3/8/24 is as likely a fraction, a version or a ratio.
+import type { Candidate, Fragment, Recogniser, ResolvedOptions, WallFields } from '../types.ts';
 import { parseZoneTail } from '../zone-tail.ts';
-import { makeFields } from './fields.ts';
+import { addNote, expandYear, makeFields, type TimeParts } from './fields.ts';
 import { TIME, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 
@@ -10,21 +12,47 @@ export const YEAR_LAST = new RegExp(
   `^(\\d{1,2})([/.\\-])(\\d{1,2})\\2(\\d{4})(?:(?:\\s+|\\s*,\\s*|t)${TIME})?(.*)$`,
   'i',
 );
+// With dots only as German-speaking locales write it, padded and with a comma before the time:
+// "1.10.30 16:49" is more often a version number and a time than a date.
+export const SHORT_YEAR_LAST = new RegExp(
+  `^(?:(\\d{1,2})([/\\-])(\\d{1,2})\\2(\\d{2})(?:\\s+|\\s*,\\s*)|(\\d{2})(\\.)(\\d{2})\\.(\\d{2}),\\s*)${TIME}(.*)$`,
+  'i',
+);
 
-const MDY = { id: 'mdy', short: 'MM/DD', label: 'MM/DD/YYYY' } as const;
-const DMY = { id: 'dmy', short: 'DD/MM', label: 'DD/MM/YYYY' } as const;
+interface Orders {
+  mdy: { id: 'mdy'; short: string; label: string };
+  dmy: { id: 'dmy'; short: string; label: string };
+}
+const FOUR: Orders = {
+  mdy: { id: 'mdy', short: 'MM/DD', label: 'MM/DD/YYYY' },
+  dmy: { id: 'dmy', short: 'DD/MM', label: 'DD/MM/YYYY' },
+};
+const TWO: Orders = {
+  mdy: { id: 'mdy', short: 'MM/DD', label: 'MM/DD/YY' },
+  dmy: { id: 'dmy', short: 'DD/MM', label: 'DD/MM/YY' },
+};
 
-export const fmtYearLast: Recogniser = (text, opts) => {
-  const m = YEAR_LAST.exec(text);
-  if (!m) return undefined;
-  const tail = parseZoneTail(m[10] ?? '', opts);
+/** Both readings of a year-last date the numbers allow, the user's order first in rank. */
+function readBoth(
+  m: readonly (string | undefined)[],
+  time: TimeParts,
+  rest: string,
+  opts: ResolvedOptions,
+  orders: Orders,
+): Fragment | undefined {
+  const tail = parseZoneTail(rest, opts);
   if (!tail) return undefined;
   const a = Number(m[1]);
   const b = Number(m[3]);
-  const year = Number(m[4]);
-  const time = timeParts(m, 5);
-  const mdy = () => dateCandidate(makeFields(year, a, b, time), tail, opts, MDY);
-  const dmy = () => dateCandidate(makeFields(year, b, a, time), tail, opts, DMY);
+  const digits = m[4] ?? '';
+  const year = expandYear(digits);
+  const fields = (month: number, day: number): WallFields | undefined => {
+    const f = makeFields(year, month, day, time);
+    if (digits.length === 2) addNote(f, `Two-digit year read as ${year}`);
+    return f;
+  };
+  const mdy = () => dateCandidate(fields(a, b), tail, opts, orders.mdy);
+  const dmy = () => dateCandidate(fields(b, a), tail, opts, orders.dmy);
   const alone = (c: Candidate | undefined) => c && { candidates: [c], primary: 0 };
 
   if (m[2] === '.' || a > 12) return alone(dmy());
@@ -36,4 +64,18 @@ export const fmtYearLast: Recogniser = (text, opts) => {
   const other = both[1 - primary];
   both[primary]?.notes.push(`Could be ${other?.label} too — switch above`);
   return { candidates: both, primary };
+}
+
+export const readYearLast: Recogniser = (text, opts) => {
+  const m = YEAR_LAST.exec(text);
+  return m ? readBoth(m, timeParts(m, 5), m[10] ?? '', opts, FOUR) : undefined;
+};
+
+export const readShortYearLast: Recogniser = (text, opts) => {
+  const m = SHORT_YEAR_LAST.exec(text);
+  if (!m) return undefined;
+  // The dotted form's captures follow the other's; brought to the same places.
+  const dotted = m[1] === undefined;
+  const parts = dotted ? [m[0], m[5], m[6], m[7], m[8]] : [m[0], m[1], m[2], m[3], m[4]];
+  return readBoth(parts, timeParts(m, 9), m[14] ?? '', opts, TWO);
 };

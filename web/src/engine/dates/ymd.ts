@@ -5,12 +5,16 @@ import { makeFields } from './fields.ts';
 import { TIME, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 
+/** find's %T+ joins date and time with a plus; only before a time with seconds, since a plus
+ * and hours and minutes alone are an offset ("2024-03-08+14:00" is a date at +14:00). */
+export const FIND_PLUS = '\\+(?=\\d{1,2}:\\d{2}:\\d{2})';
+
 export const YMD = new RegExp(
-  `^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:(?:t|\\s+|\\s*,\\s*|_)${TIME})?(.*)$`,
+  `^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:(?:t|\\s+|\\s*,\\s*|_|${FIND_PLUS})${TIME})?(.*)$`,
   'i',
 );
 
-export const fmtYmd: Recogniser = (text, opts) => {
+export const readYmd: Recogniser = (text, opts) => {
   const m = YMD.exec(text);
   if (!m) return undefined;
   const tail = parseZoneTail(m[10] ?? '', opts);

@@ -57,6 +57,12 @@ const t = {
     settings = cleanSettings({ ...settings, ...patch });
     card!.setSettings(settings);
   },
+  announce(): void {
+    card!.announce();
+  },
+  focus(): void {
+    card!.focus();
+  },
   candidate(): string | null {
     return card?.candidate?.id ?? null;
   },

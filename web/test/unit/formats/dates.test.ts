@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { NOW, iso, ns, primaryOf, read } from './helpers.ts';
-import { fmtYmd } from '../../../src/engine/dates/ymd.ts';
+import { readYmd } from '../../../src/engine/dates/ymd.ts';
 import { makeFields, expandYear } from '../../../src/engine/dates/fields.ts';
 import type { ResolvedOptions } from '../../../src/engine/types.ts';
 
@@ -241,7 +241,7 @@ test('texts no recogniser accepts', () => {
 });
 
 test('a time with pm past twelve is refused whole and found inside the text instead', () => {
-  assert.equal(fmtYmd('2024-11-05 13:00 pm', SHANGHAI), undefined);
+  assert.equal(readYmd('2024-11-05 13:00 pm', SHANGHAI), undefined);
   const r = read('2024-11-05 13:00 pm');
   assert.equal(r?.found, '2024-11-05 13:00');
   assert.equal(iso(primaryOf(r)), '2024-11-05T05:00:00.000Z');

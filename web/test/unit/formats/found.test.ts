@@ -3,7 +3,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { iso, primaryOf, read } from './helpers.ts';
-import { SEARCH, gluedToIdentifier } from '../../../src/engine/search.ts';
+import fc from 'fast-check';
+import { SEARCH, gluedToIdentifier, searchMatches } from '../../../src/engine/search.ts';
+import { adversarial, adversarialLogs, handMadeLogs } from '../../adversarial.ts';
+import { parseWhole, resolveOptions } from '../../../src/engine/parse.ts';
+import { READERS } from '../../../src/engine/log-formats.ts';
+import { fromChinese } from '../../../src/engine/dates/chinese.ts';
 
 /** Each line read in UTC: what is found, its instant, its label and whether it is confident. */
 const LINES: [string, string, string, string, boolean][] = [
@@ -337,4 +342,54 @@ test('the search pattern finds each layout where it begins', () => {
       text,
     );
   }
+});
+
+test('the search tried only where a timestamp can begin finds what a scan of every place finds', () => {
+  const all = (text: string) => {
+    SEARCH.lastIndex = 0;
+    return [...text.matchAll(SEARCH)].map((m) => [m.index, m[0]]);
+  };
+  const few = (text: string) => searchMatches(text).map((m) => [m.index, m[0]]);
+  for (const text of [...handMadeLogs(300), ...LINES.map((l) => l[0])]) {
+    assert.deepEqual(few(text), all(text), text);
+  }
+  fc.assert(
+    fc.property(fc.oneof(adversarialLogs(300), adversarial(200)), (text) => {
+      assert.deepEqual(few(text), all(text));
+    }),
+    { numRuns: 400, seed: 20 },
+  );
+});
+
+test('readers chosen by the first character read what trying every reader reads', () => {
+  const opts = resolveOptions({ zone: 'Asia/Shanghai', now: 1_730_793_600_000 });
+  const every = (text: string) => {
+    for (const r of READERS) {
+      const f = r(text, opts);
+      if (f && f.candidates.length > 0) return f;
+    }
+    return undefined;
+  };
+  const texts = [
+    ...LINES.map((l) => l[0]),
+    ...LINES.map((l) => l[1]),
+    ...handMadeLogs(120),
+    'now',
+    '现在',
+    '\u22121730793600',
+    'UTC: 2024-11-05 08:00:00',
+    'I1105 16:00:00.123456',
+    '２０２４－１１－０５',
+  ];
+  // Chinese texts are rewritten before any reader sees them; the rest go to the readers as they are
+  const plain = (text: string) => fromChinese(text) === text;
+  for (const text of texts.filter(plain)) {
+    assert.deepEqual(parseWhole(text, opts), every(text), text);
+  }
+  fc.assert(
+    fc.property(fc.oneof(adversarialLogs(60), adversarial(40)).filter(plain), (text) => {
+      assert.deepEqual(parseWhole(text, opts), every(text));
+    }),
+    { numRuns: 400, seed: 20 },
+  );
 });

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fmtIds } from '../../../src/engine/ids.ts';
+import { readIds } from '../../../src/engine/ids.ts';
 import { iso, read } from './helpers.ts';
 import type { ResolvedOptions } from '../../../src/engine/types.ts';
 
@@ -28,7 +28,7 @@ test('identifiers give their creation time', () => {
     ['01jbxncx00zzzzzzzzzzzzzzzz', ULID, 'ms', '2024-11-05T08:00:00.000Z', true],
   ];
   for (const [text, [id, short, label], precision, at, confident] of cases) {
-    const f = fmtIds(text, OPTS);
+    const f = readIds(text, OPTS);
     assert.equal(f?.primary, 0, text);
     assert.equal(f?.candidates.length, 1, text);
     const c = f?.candidates[0];
@@ -54,7 +54,7 @@ test('identifiers that carry no readable time', () => {
     '01JBXNCX00000000000000000I', // I is not in the alphabet
     '01JBXNCX00000000000000000', // 25 characters
   ]) {
-    assert.equal(fmtIds(text, OPTS), undefined, text);
+    assert.equal(readIds(text, OPTS), undefined, text);
   }
 });
 

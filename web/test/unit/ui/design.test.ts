@@ -6,7 +6,9 @@ import { BASE_TOKENS, DARK_TOKENS, LIGHT_TOKENS, tokensCss } from '../../../src/
 import { ICONS, icon } from '../../../src/ui/icons.ts';
 import { esc } from '../../../src/ui/dom.ts';
 
-// The colour tables as the design states them, typed out independently of the generator.
+// The colour tables as the design states them, typed out independently of the generator. Four
+// values are stronger than the first palette (text-secondary dark, text-tertiary, focus light,
+// separator-strong) so that text, focus ring and control borders keep their contrast.
 const SCHEME = `
 bg #FAFBFE #090A0C
 bg-alt #F4F6F8 #121314
@@ -15,13 +17,13 @@ surface-raised #FFFFFF #323335
 fill rgba(0,0,0,0.05) rgba(255,255,255,0.07)
 fill-strong rgba(0,0,0,0.09) rgba(255,255,255,0.12)
 separator rgba(0,0,0,0.1) rgba(255,255,255,0.12)
-separator-strong rgba(0,0,0,0.18) rgba(255,255,255,0.22)
+separator-strong rgba(0,0,0,0.45) rgba(255,255,255,0.42)
 text #1D1E20 #F4F6F8
-text-secondary #68696B #A3A4A7
-text-tertiary #7F8083 #7F8083
+text-secondary #68696B #ABACAF
+text-tertiary #68696C #ACACAE
 ink #1D1E20 #F4F6F8
 on-ink #FFFFFF #090A0C
-focus #2894FB #66AFFE
+focus #2588E7 #66AFFE
 success #017835 #54C674
 warning #825B01 #DD9E04
 danger #CC4543 #FE7F77

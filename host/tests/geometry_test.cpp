@@ -1,4 +1,4 @@
-#include "base/logical_point.hpp"
+#include "base/geometry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,9 @@ TEST(ToPixel, RoundsHalvesAwayFromZeroAndStaysInRange) {
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     EXPECT_EQ(to_pixel(2.5), 3);
     EXPECT_EQ(to_pixel(-2.5), -3);
+    EXPECT_EQ(to_pixel(2.4999), 2);
+    EXPECT_EQ(to_pixel(1e300), kMax);
+    EXPECT_EQ(to_pixel(-1e300), kMin);
     EXPECT_EQ(to_pixel(1e12), kMax);
     EXPECT_EQ(to_pixel(-1e12), kMin);
     EXPECT_EQ(to_pixel(std::numeric_limits<double>::infinity()), kMax);

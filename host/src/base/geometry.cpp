@@ -1,4 +1,4 @@
-#include "base/logical_point.hpp"
+#include "base/geometry.hpp"
 
 #include <cmath>
 #include <limits>

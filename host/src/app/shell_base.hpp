@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/window_table.hpp"
+#include "base/json.hpp"
+#include "base/shell.hpp"
+
+namespace marlowen {
+
+// What every backend's shell shares: the windows found by label, the events delivered in the
+// order they were emitted, and the windows' answers to losing the focus and to a close request.
+// `Native` is the backend's handle set for one window (its native window and web view).
+//
+// A backend supplies the two things only it can do: run a task on the main thread, and hand an
+// event to one window's page there.
+template <typename Native>
+class ShellBase : public Shell {
+  public:
+    // Main thread, at start-up, before any other thread runs.
+    void add_window(std::string label, Native native) {
+        m_windows.push_back(Entry{std::move(label), std::move(native)});
+    }
+    // Nothing for a label that names no window. The registry is filled once at start-up, so the
+    // pointer stays valid for the whole run.
+    Native* native(std::string_view label) {
+        for (Entry& entry : m_windows) {
+            if (entry.label == label) return &entry.native;
+        }
+        return nullptr;
+    }
+
+    bool window_exists(std::string_view label) override { return native(label) != nullptr; }
+
+    bool emit_to(std::string_view label, std::string_view event, const Json& payload) override {
+        if (label.empty() || native(label) == nullptr) return false;
+        deliver(std::string(label), std::string(event), to_compact_json(payload));
+        return true;
+    }
+    bool emit_all(std::string_view event, const Json& payload) override {
+        deliver(std::string(), std::string(event), to_compact_json(payload));
+        return true;
+    }
+    bool emit_ordered_to(std::string_view label, std::string_view event,
+                         const OrderedJson& payload) override {
+        if (label.empty() || native(label) == nullptr) return false;
+        deliver(std::string(label), std::string(event), to_compact_json(payload));
+        return true;
+    }
+
+    // The backend's window lost the focus (main thread): a transient panel hides.
+    void window_deactivated(std::string_view label) {
+        const WindowSpec* spec = window_spec(label);
+        if (spec == nullptr || !spec->hides_on_focus_loss) return;
+        if (is_visible(label).value_or(false)) hide(label);
+    }
+    // The user asked to close the window (main thread). Every window lives for the whole run:
+    // closing one only hides it. True when the request was answered, so the backend must not
+    // close the window itself.
+    bool window_close_requested(std::string_view label) {
+        if (native(label) == nullptr) return false;
+        hide(label);
+        return true;
+    }
+
+  protected:
+    // Queues the task for the main thread, even when called there, so that tasks posted from
+    // any thread run in the order in which they were posted.
+    virtual void post_to_main(std::function<void()> task) = 0;
+    // On the main thread: hands the event (its payload as a JSON text) to the window's page.
+    virtual void deliver_to_view(Native& native, const std::string& event,
+                                 const std::string& payload_json) = 0;
+
+  private:
+    struct Entry {
+        std::string label;
+        Native native;
+    };
+
+    // Always queued, so that events reach the pages in the order they were emitted, whichever
+    // thread emitted them: a synchronisation's settings broadcast from its own thread must not
+    // arrive after a newer one made on the main thread. `label` empty means every window.
+    void deliver(std::string label, std::string event, std::string payload_json) {
+        post_to_main([this, label = std::move(label), event = std::move(event),
+                      payload = std::move(payload_json)] {
+            for (Entry& entry : m_windows) {
+                if (label.empty() || entry.label == label) {
+                    deliver_to_view(entry.native, event, payload);
+                }
+            }
+        });
+    }
+
+    std::vector<Entry> m_windows;
+};
+
+}  // namespace marlowen

@@ -1,0 +1,136 @@
+#include "app/shell_base.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace marlowen::testing {
+namespace {
+
+struct Delivery {
+    std::string label;
+    std::string event;
+    std::string payload;
+    bool operator==(const Delivery&) const = default;
+};
+
+// The backend's part, in memory: tasks wait in a queue until the test runs the "main loop".
+class MemoryShell final : public ShellBase<std::string> {
+  public:
+    void run_main() {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(m_mutex);
+            tasks.swap(m_tasks);
+        }
+        for (auto& task : tasks) task();
+    }
+    std::vector<Delivery> delivered;
+    std::map<std::string, bool, std::less<>> visible;
+
+    std::optional<bool> is_visible(std::string_view label) override {
+        const auto found = visible.find(label);
+        if (found == visible.end()) return std::nullopt;
+        return found->second;
+    }
+    bool show(std::string_view label) override { return set(label, true); }
+    bool hide(std::string_view label) override { return set(label, false); }
+    bool focus(std::string_view) override { return false; }
+    bool center(std::string_view) override { return false; }
+    bool set_logical_size(std::string_view, double, double) override { return false; }
+    bool set_logical_position(std::string_view, double, double) override { return false; }
+    bool set_physical_position(std::string_view, std::int32_t, std::int32_t) override {
+        return false;
+    }
+    std::optional<Size> physical_size(std::string_view) override { return std::nullopt; }
+    std::optional<Monitor> window_monitor(std::string_view) override { return std::nullopt; }
+    bool set_activatable(std::string_view, bool) override { return false; }
+    bool show_on_top_without_activation(std::string_view) override { return false; }
+    std::vector<Monitor> monitors() override { return {}; }
+    std::optional<Monitor> primary_monitor() override { return std::nullopt; }
+    std::optional<std::filesystem::path> roaming_data_dir() override { return std::nullopt; }
+    std::optional<std::filesystem::path> local_data_dir() override { return std::nullopt; }
+    void exit(int) override {}
+
+  protected:
+    void post_to_main(std::function<void()> task) override {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+    }
+    void deliver_to_view(std::string& native, const std::string& event,
+                         const std::string& payload_json) override {
+        delivered.push_back({native, event, payload_json});
+    }
+
+  private:
+    bool set(std::string_view label, bool shown) {
+        if (native(label) == nullptr) return false;
+        visible[std::string(label)] = shown;
+        return true;
+    }
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_tasks;
+};
+
+class ShellBaseTest : public ::testing::Test {
+  protected:
+    ShellBaseTest() {
+        for (const WindowSpec& spec : kWindowTable) {
+            shell.add_window(std::string(spec.label), std::string(spec.label));
+            shell.visible[std::string(spec.label)] = true;
+        }
+    }
+    MemoryShell shell;
+};
+
+TEST_F(ShellBaseTest, EventsReachThePagesOnTheMainThreadInEmitOrder) {
+    EXPECT_TRUE(shell.emit_to("card", "selection", Json{{"text", "1"}}));
+    std::thread other([&] { shell.emit_all("settings", Json{{"a", 2}}); });
+    other.join();
+    OrderedJson ordered;
+    ordered["z"] = 1;
+    ordered["a"] = 2;
+    EXPECT_TRUE(shell.emit_ordered_to("popup", "account", ordered));
+    EXPECT_TRUE(shell.delivered.empty()) << "nothing is delivered off the main loop";
+
+    shell.run_main();
+    const std::vector<Delivery> expected{
+        {"card", "selection", R"({"text":"1"})"}, {"card", "settings", R"({"a":2})"},
+        {"popup", "settings", R"({"a":2})"},      {"welcome", "settings", R"({"a":2})"},
+        {"popup", "account", R"({"z":1,"a":2})"},
+    };
+    EXPECT_EQ(shell.delivered, expected);
+}
+
+TEST_F(ShellBaseTest, EventsForNoWindowAreRefused) {
+    EXPECT_FALSE(shell.emit_to("", "selection", Json(nullptr)));
+    EXPECT_FALSE(shell.emit_to("nothing", "selection", Json(nullptr)));
+    EXPECT_FALSE(shell.emit_ordered_to("nothing", "selection", OrderedJson()));
+    EXPECT_FALSE(shell.window_exists("nothing"));
+    EXPECT_TRUE(shell.window_exists("welcome"));
+    shell.run_main();
+    EXPECT_TRUE(shell.delivered.empty());
+}
+
+TEST_F(ShellBaseTest, OnlyThePopupHidesWhenItLosesTheFocus) {
+    for (const WindowSpec& spec : kWindowTable) shell.window_deactivated(spec.label);
+    EXPECT_FALSE(shell.visible["popup"]);
+    EXPECT_TRUE(shell.visible["card"]);
+    EXPECT_TRUE(shell.visible["welcome"]);
+    shell.window_deactivated("nothing");
+}
+
+TEST_F(ShellBaseTest, ACloseRequestOnlyHidesTheWindow) {
+    for (const WindowSpec& spec : kWindowTable) {
+        EXPECT_TRUE(shell.window_close_requested(spec.label)) << spec.label;
+        EXPECT_FALSE(shell.visible[std::string(spec.label)]) << spec.label;
+        EXPECT_TRUE(shell.window_exists(spec.label));
+    }
+    EXPECT_FALSE(shell.window_close_requested("nothing"));
+}
+
+}  // namespace
+}  // namespace marlowen::testing

@@ -1,0 +1,145 @@
+// Dates in the languages developers work in, as glibc's date and the web view's Intl write
+// them ("ven. 08 mars 2024 14:22:10", "8. März 2024 um 14:22:10", "8 марта 2024 г. в 14:22"):
+// month and weekday names and day-period words are put into English, so that the English
+// readers take the text. The names come from Intl, asked once at the first text that needs
+// them; glibc's shorter abbreviations ("Mär", "мар", "pią") are prefixes of Intl's names.
+
+import { MONTHS, WEEKDAYS } from './fields.ts';
+
+const LANGUAGES = ['fr', 'de', 'es', 'pt', 'it', 'nl', 'pl', 'ru', 'ja', 'ko', 'zh'];
+const MONTHS_EN: readonly string[] = MONTHS;
+const WEEKDAYS_EN: readonly string[] = WEEKDAYS;
+
+/**
+ * Words that join the parts of a date in these languages and mean nothing to the reading
+ * ("à", "um", "de … de", "a las", "alle ore", "om", "às", "г.", "в"). Intl has no list of them.
+ */
+const CONNECTORS = new Set(['à', 'um', 'de', 'a', 'las', 'alle', 'ore', 'om', 'às', 'г', 'в', 'o']);
+
+interface Names {
+  /** Exact names, lower case without a final dot. */
+  exact: Map<string, string>;
+  /** Prefixes of at least three letters of full names; null where two meanings share one. */
+  prefix: Map<string, string | null>;
+}
+
+let names: Names | undefined;
+
+function put(n: Names, word: string, en: string, month: boolean): void {
+  const w = word.toLowerCase().replace(/\.$/, '');
+  if (w === '' || /[\d\s]/.test(w)) return;
+  // A month keeps its place against a weekday of the same spelling ("mar" is March in
+  // Spanish and Tuesday in French).
+  if (!n.exact.has(w) || month) n.exact.set(w, en);
+  for (let len = 3; len < w.length; len++) {
+    const p = w.slice(0, len);
+    const known = n.prefix.get(p);
+    if (known === undefined) n.prefix.set(p, en);
+    else if (known !== en) n.prefix.set(p, null);
+  }
+}
+
+function part(fmt: Intl.DateTimeFormat, ms: number, type: string): string | undefined {
+  return fmt.formatToParts(ms).find((p) => p.type === type)?.value;
+}
+
+function learn(): Names {
+  const n: Names = { exact: new Map(), prefix: new Map() };
+  for (const lang of LANGUAGES) {
+    try {
+      for (const style of ['long', 'short'] as const) {
+        const alone = new Intl.DateTimeFormat(lang, { month: style, timeZone: 'UTC' });
+        const inDate = new Intl.DateTimeFormat(lang, {
+          day: 'numeric',
+          month: style,
+          timeZone: 'UTC',
+        });
+        for (let m = 0; m < 12; m++) {
+          const at = Date.UTC(2024, m, 15, 12);
+          // the month alone and the form it takes inside a date (марта, marca)
+          for (const name of [part(alone, at, 'month'), part(inDate, at, 'month')]) {
+            if (name !== undefined) put(n, name, MONTHS_EN[m]!, true);
+          }
+        }
+        const wd = new Intl.DateTimeFormat(lang, { weekday: style, timeZone: 'UTC' });
+        for (let d = 0; d < 7; d++) {
+          // 2024-01-07 was a Sunday
+          const name = part(wd, Date.UTC(2024, 0, 7 + d, 12), 'weekday');
+          if (name !== undefined) put(n, name, WEEKDAYS_EN[d]!, false);
+        }
+      }
+      const hours = new Intl.DateTimeFormat(lang, {
+        hour: 'numeric',
+        hour12: true,
+        timeZone: 'UTC',
+      });
+      for (const [hour, en] of [
+        [9, 'am'],
+        [15, 'pm'],
+      ] as const) {
+        const word = part(hours, Date.UTC(2024, 0, 1, hour), 'dayPeriod');
+        if (word !== undefined && !/^[ap]\.?m\.?$/i.test(word)) {
+          n.exact.set(word.toLowerCase().replace(/\.$/, ''), en);
+        }
+      }
+    } catch {
+      // a language the facility lacks is simply not read
+    }
+  }
+  // Words that are English already keep their meaning.
+  for (const en of [...MONTHS_EN, ...WEEKDAYS_EN]) n.exact.delete(en);
+  return n;
+}
+
+/** The English for a word, or undefined. */
+function english(word: string): string | undefined {
+  names ??= learn();
+  const w = word.toLowerCase().replace(/\.$/, '');
+  const exact = names.exact.get(w);
+  if (exact !== undefined) return exact;
+  return w.length >= 3 ? (names.prefix.get(w) ?? undefined) : undefined;
+}
+
+const ENGLISH_NAMES = new Set([...MONTHS_EN, ...WEEKDAYS_EN]);
+
+/** Words of any script with an optional final dot ("ven.", "März", "марта", "г."). */
+const WORD = /[\p{L}][\p{L}\-]*\.?/gu;
+/** A text worth the lookup: a digit of a date or a time, and a letter of a name. */
+const DIGIT = /\d/;
+const LETTER = /\p{L}/u;
+/** The longest text read in another language: a full date with a spelled-out zone. */
+const LOCALE_MAX = 90;
+const MONTH_AFTER_DOT = new RegExp(`(\\d{1,2})\\.\\s+(?=(?:${MONTHS_EN.join('|')})\\b)`, 'g');
+const COMMA_BEFORE_ZONE = /(\d{1,2}:\d{2}(?::\d{2})?),\s*(?=[A-Za-z]{2,5}$)/;
+
+/**
+ * The text with its month and weekday names and day-period words in English and its joining
+ * words dropped, or the text unchanged when it holds no such name.
+ */
+export function fromLocale(text: string): string {
+  if (text.length > LOCALE_MAX || !DIGIT.test(text) || !LETTER.test(text)) return text;
+  let translated = false;
+  let dropped = false;
+  let named = false;
+  let t = text.replace(WORD, (w) => {
+    const bare = w.toLowerCase().replace(/\.$/, '');
+    if (CONNECTORS.has(bare)) {
+      dropped = true;
+      return ' ';
+    }
+    if (ENGLISH_NAMES.has(bare)) {
+      named = true;
+      return bare;
+    }
+    const en = english(w);
+    if (en === undefined) return w;
+    translated = true;
+    return en;
+  });
+  // Joining words alone are only dropped around a name ("8 de mar. de 2024": the short
+  // names of several languages are the English ones).
+  if (!translated && !(named && dropped)) return text;
+  // "8. März" writes the day with a dot; "14:22:10, PST" puts a comma before the zone
+  t = t.replace(MONTH_AFTER_DOT, '$1 ').replace(COMMA_BEFORE_ZONE, '$1 ');
+  return t.replace(/\s+/g, ' ').replace(/\s+,/g, ',').trim();
+}
