@@ -9,8 +9,6 @@ add_library(marlowen_account_win32 STATIC
 )
 target_link_libraries(marlowen_account_win32 PUBLIC marlowen_win32_base winhttp bcrypt ws2_32
                       advapi32)
-target_compile_definitions(marlowen_account_win32 PRIVATE
-  MARLOWEN_ACCOUNT_BASE="${MARLOWEN_ACCOUNT_BASE}")
 target_compile_options(marlowen_account_win32 PRIVATE ${MARLOWEN_WARNINGS})
 if(MARLOWEN_ACCOUNT_CA_FILE)
   # WinHTTP trusts the system's certificate store only, and its checks are never relaxed.

@@ -67,7 +67,7 @@ if(MARLOWEN_TESTS)
     tests/geometry_test.cpp
     tests/page_origin_test.cpp
     tests/task_queue_test.cpp
-    tests/web_message_test.cpp
+    tests/page_bridge_test.cpp
     tests/windows/win32_data_files_test.cpp
     tests/windows/win32_desktop_test.cpp
     tests/windows/win32_shell_test.cpp

@@ -24,7 +24,8 @@ if(MARLOWEN_TESTS)
 
   add_library(marlowen_test_support STATIC tests/support/account_fakes.cpp tests/support/fakes.cpp
     tests/support/system_files.cpp tests/support/temp_dir.cpp)
-  target_include_directories(marlowen_test_support PUBLIC tests)
+  target_include_directories(marlowen_test_support PUBLIC tests
+                             "${CMAKE_CURRENT_BINARY_DIR}/generated")
   target_link_libraries(marlowen_test_support PUBLIC marlowen_win32_base GTest::gtest)
   target_compile_options(marlowen_test_support PRIVATE ${MARLOWEN_WARNINGS})
 

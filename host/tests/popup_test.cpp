@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/tray_menu.hpp"
 #include "support/core_fixture.hpp"
 
 namespace marlowen {
@@ -55,24 +56,52 @@ TEST_F(PopupTest, TheSettingsViewLastsUntilTheNextOpening) {
     EXPECT_EQ(call("popup_view"), Json("main"));
 }
 
-TEST_F(PopupTest, FromTheTrayItOpensBesideTheIcon) {
-    const Monitor screen{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0};
-    shell.set_window("popup", {.physical_size = Size{380, 600}, .monitor = screen});
-    core->open_popup("main", Rect{1800, 1050, 24, 24});
-    const auto popup = shell.window("popup");
-    ASSERT_TRUE(popup.physical_position);
-    EXPECT_EQ(popup.physical_position->x, 1622);
-    EXPECT_EQ(popup.physical_position->y, 444);
-    EXPECT_EQ(shell.calls(), (std::vector<std::string>{"set_physical_position popup", "show popup",
-                                                       "focus popup"}));
-}
+void open_from_tray(HostCore& core, const Rect& icon) { core.open_popup("main", icon); }
 
-TEST_F(PopupTest, FromTheTrayWithoutItsOwnMonitorThePrimaryDecides) {
-    shell.primary = Monitor{{0, 0, 1920, 2400}, {0, 0, 1920, 2360}, 1.0};
-    shell.set_window("popup", {.physical_size = Size{380, 600}});
-    core->open_popup("main", Rect{1800, 1050, 24, 24});
-    // 1050 lies in the primary's upper half: below the icon.
-    EXPECT_EQ(shell.window("popup").physical_position->y, 1080);
+// Every way from the tray icon to the popup: the core's opening with the icon's rectangle (also
+// used by a second launch) and the icon's click. The position's arithmetic is placement_test's;
+// here, that each way uses it, on the monitor that decides, and that a click hides it again.
+TEST_F(PopupTest, FromTheTrayItOpensBesideTheIconAndAClickHidesIt) {
+    const Monitor screen{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0};
+    const Monitor tall{{0, 0, 1920, 2400}, {0, 0, 1920, 2360}, 1.0};
+    struct Case {
+        const char* what;
+        void (*open)(HostCore&, const Rect&);
+        std::optional<Monitor> own;  // the popup window's own monitor
+        std::vector<Monitor> monitors;
+        std::optional<Monitor> primary;
+        PhysicalPoint expected;
+    };
+    const Case cases[] = {
+        {"opened on its own monitor", open_from_tray, screen, {}, std::nullopt, {1622, 444}},
+        // 1050 lies in the primary's upper half: below the icon.
+        {"opened without its own monitor: the primary decides",
+         open_from_tray,
+         std::nullopt,
+         {},
+         tall,
+         {1622, 1080}},
+        {"the icon clicked", tray_icon_clicked, std::nullopt, {screen}, screen, {1622, 444}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.monitor_list = c.monitors;
+        shell.primary = c.primary;
+        shell.set_window("popup", {.physical_size = Size{380, 600}, .monitor = c.own});
+        shell.clear_calls();
+        c.open(*core, Rect{1800, 1050, 24, 24});
+        const auto popup = shell.window("popup");
+        EXPECT_TRUE(popup.visible);
+        ASSERT_TRUE(popup.physical_position);
+        EXPECT_EQ(popup.physical_position->x, c.expected.x);
+        EXPECT_EQ(popup.physical_position->y, c.expected.y);
+        EXPECT_EQ(core->popup_view().get(), PopupPage::Main);
+        EXPECT_EQ(shell.calls(), (std::vector<std::string>{"set_physical_position popup",
+                                                           "show popup", "focus popup"}));
+
+        tray_icon_clicked(*core, Rect{1800, 1050, 24, 24});
+        EXPECT_FALSE(shell.window("popup").visible);
+    }
 }
 
 TEST_F(PopupTest, WithoutAPopupWindowNothingHappens) {

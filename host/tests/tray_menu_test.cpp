@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/placement.hpp"
 #include "support/core_fixture.hpp"
 
 namespace marlowen::testing {
@@ -50,26 +49,6 @@ TEST_F(TrayMenuTest, SettingsEntryOpensTheSettingsViewWhenTheMainViewIsOpen) {
     const auto views = shell.emissions_of("popup-view");
     ASSERT_EQ(views.size(), 2u);
     EXPECT_EQ(views[1].payload, "settings");
-}
-
-TEST_F(TrayMenuTest, LeftClickOpensThePopupBesideTheIconAndASecondClickHidesIt) {
-    shell.monitor_list = {Monitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0}};
-    shell.primary = shell.monitor_list[0];
-    auto popup = shell.window("popup");
-    popup.physical_size = Size{380, 600};
-    shell.set_window("popup", popup);
-    auto& host = start();
-
-    tray_icon_clicked(host, Rect{1800, 1050, 24, 24});
-    EXPECT_TRUE(shell.window("popup").visible);
-    const auto position = shell.window("popup").physical_position;
-    ASSERT_TRUE(position.has_value());
-    EXPECT_EQ(position->x, 1622);
-    EXPECT_EQ(position->y, 444);
-    EXPECT_EQ(host.popup_view().get(), PopupPage::Main);
-
-    tray_icon_clicked(host, Rect{1800, 1050, 24, 24});
-    EXPECT_FALSE(shell.window("popup").visible);
 }
 
 TEST(ShortcutKeyTest, AHeldKeyAsksOnceAndAFreshPressAsksAgain) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "account/account.hpp"
+#include "app/account_base.hpp"
 #include "app/card_window.hpp"
 #include "app/command_args.hpp"
 #include "app/host_core.hpp"
@@ -92,8 +93,9 @@ CommandResult write_clipboard(HostCore& core, const CommandArgs& args) {
 CommandResult open_url(HostCore& core, const CommandArgs& args) {
     const auto url = args.string("url");
     if (!url) return std::unexpected(url.error());
-    // Page scripts may open the maker's pages only; anything else is silently refused.
-    if (url->starts_with(kMakerSitePrefix)) core.desktop().open_url(*url);
+    // Page scripts may open the maker's and the account service's pages only; anything else is
+    // silently refused.
+    if (may_open_from_page(*url)) core.desktop().open_url(*url);
     return kNull;
 }
 

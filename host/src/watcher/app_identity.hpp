@@ -20,7 +20,9 @@ struct AppIdentity {
 AppIdentity identity_from_executable(std::string_view path, char separator);
 
 // Web browsers read their own selections better than we can; their selections are left alone
-// unless the user asks for them.
+// unless the user asks for them. The list and its rule are shared with the pages
+// (shared/browsers.json): the id or the name, its A to Z lowered, begins with one of the
+// prefixes or is one of the programs, optionally followed by one ".exe".
 bool is_browser(const AppIdentity& app);
 
 }  // namespace marlowen

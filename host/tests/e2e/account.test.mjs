@@ -146,7 +146,7 @@ test(
     await toEnd();
     await click(desktop, { x: popup.x + 122, y: popup.y + 520 });
     await waitFor(
-      () => readText(opened)?.includes('https://www.ostravel.dev/account/marlowen\n'),
+      () => readText(opened)?.includes(`${BASE}/account/marlowen\n`),
       'the account link of the signed-in popup',
     );
 

@@ -10,6 +10,9 @@ import { click, scrollToEnd } from './pointer.mjs';
 import { useDesktop, readText, sleep, waitFor, withTimeout, SCREEN } from './harness.mjs';
 
 const { desktop, home: freshHome, launch } = useDesktop();
+// The account service this build was made against (scripts/test-e2e): its account page is the
+// one the pages link to.
+const ACCOUNT_BASE = `https://127.0.0.1:${process.env.MARLOWEN_ACCOUNT_PORT}`;
 
 /** A first start in a fresh home, once its pages have loaded (the welcome window is up). */
 async function firstStart() {
@@ -214,7 +217,7 @@ test(
     await toEnd();
     await click(desktop, { x: popup.x + 122, y: popup.y + 520 }); // "Manage on ostravel.dev"
     const asked = await waitFor(() => readText(opened), 'the browser to be asked');
-    assert.equal(asked, 'https://www.ostravel.dev/account/marlowen\n');
+    assert.equal(asked, `${ACCOUNT_BASE}/account/marlowen\n`);
     await app.stop();
   },
 );

@@ -20,6 +20,7 @@
 #include "platform/linux/gtk_shell.hpp"
 #include "platform/linux/gtk_windows.hpp"
 #include "platform/linux/posix_files.hpp"
+#include "support/bridge_contract.hpp"
 #include "support/fakes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -132,6 +133,19 @@ TEST_F(WebViewTest, CommandsReachTheCoreAndRejectionsComeBackAsText) {
         try { await window.__MARLOWEN__.invoke('js_log', {msg: v}); } catch (e) { return 'refused'; }
         return 'resolved';)"),
               "\"refused\"");
+}
+
+// The cases every bridge answers alike, sent as the bridge script sends them, over WebKit's own
+// channel (the Windows program answers them in its test under Wine).
+TEST_F(WebViewTest, AnswersACallAMalformedCallAndAnUnknownCommandAsEveryBridgeDoes) {
+    for (const auto& c : bridge_contract_cases()) {
+        const std::string reply =
+            run_js("card", "return await window.webkit.messageHandlers.marlowen.postMessage(" +
+                               to_compact_json(Json(c.message)) + ");");
+        const auto text = parse_json(reply);
+        ASSERT_TRUE(text && text->is_string()) << c.what << ": " << reply;
+        EXPECT_EQ(parse_json(text->get<std::string>()), c.reply) << c.what;
+    }
 }
 
 TEST_F(WebViewTest, OnlyTheMakersPagesAreOpened) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json.hpp"
+#include "tests/browser_cases.hpp"
 #include "watcher/anchor_rules.hpp"
 #include "watcher/app_identity.hpp"
 #include "watcher/selection_event.hpp"
@@ -114,29 +116,21 @@ TEST(AnchorRules, CursorAnchorAndDragBox) {
               (std::vector<double>{100, 200, 300, 100}));
 }
 
-TEST(BrowserRule, Table) {
-    const std::vector<std::pair<std::string, bool>> names = {
-        {"chrome.exe", true},
-        {"Chrome.EXE", true},
-        {"chrome.exe.exe", true},
-        {"arc.exe", true},
-        {"chromium", true},
-        {"brave-browser-nightly", true},
-        {"google-chrome-stable", true},
-        {"msedgewebview2.exe", false},
-        {"chromedriver.exe", false},
-        {"arcade.exe", false},
-        {"xterm", false},
-        {"", false},
-        // Only A to Z are lowered: a dotless capital I does not become i.
-        {"CHROM\u0130UM", false},
+// The same table as the pages' rule runs (shared/browser-cases.json); a member that is no text
+// counts as empty, as the pages' rule takes it.
+TEST(BrowserRule, TheCasesSharedWithThePages) {
+    const auto table = parse_json(kBrowserCases);
+    ASSERT_TRUE(table && (*table)["cases"].is_array());
+    ASSERT_FALSE((*table)["cases"].empty());
+    const auto text = [](const Json& app, const char* key) -> std::string {
+        if (!app.is_object() || !app.contains(key) || !app.at(key).is_string()) return {};
+        return app.at(key).get<std::string>();
     };
-    for (const auto& [name, browser] : names) {
-        EXPECT_EQ(is_browser(AppIdentity{name, name}), browser) << name;
+    for (const Json& c : (*table)["cases"]) {
+        const Json& app = c["app"];
+        EXPECT_EQ(is_browser(AppIdentity{text(app, "name"), text(app, "id")}), c["browser"])
+            << app.dump();
     }
-    // Application identifiers count through the id only.
-    EXPECT_TRUE(is_browser(AppIdentity{"Google Chrome", "com.google.Chrome.beta"}));
-    EXPECT_FALSE(is_browser(AppIdentity{"com.google.chrome", "notes"}));
 }
 
 TEST(AppIdentity, FileNameOfTheExecutable) {

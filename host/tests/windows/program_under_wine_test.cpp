@@ -19,11 +19,12 @@
 
 #include "app/command_args.hpp"
 #include "app/identity.hpp"
+#include "app/page_bridge.hpp"
 #include "app/page_origin.hpp"
-#include "app/web_message.hpp"
 #include "base/json.hpp"
 #include "platform/windows/win32_text.hpp"
 #include "platform/windows/wv2_views.hpp"
+#include "support/bridge_contract.hpp"
 
 namespace marlowen {
 namespace {
@@ -333,7 +334,7 @@ TEST_F(ProgramUnderWine, ServesEachPageAndItsScriptFromThePrivateOriginAfterTheB
         });
         ASSERT_TRUE(created.has_value());
         ASSERT_EQ((*created)["scripts"].size(), 1u);
-        EXPECT_EQ((*created)["scripts"][0], std::string(web_message_bridge_script()));
+        EXPECT_EQ((*created)["scripts"][0], std::string(bridge_script()));
         EXPECT_EQ((*created)["settings"]["web_message"], true);
         EXPECT_EQ((*created)["settings"]["dev_tools"], false);
         EXPECT_EQ((*created)["settings"]["host_objects"], false);
@@ -363,6 +364,17 @@ TEST_F(ProgramUnderWine, AnswersThePagesCallsOnTheirOwnThread) {
     // runtime refuses.
     for (const Json& r : records()) {
         EXPECT_NE(field(r, "kind"), "wrong_thread") << field(r, "method");
+    }
+}
+
+// The cases every bridge answers alike (the Linux web views answer them in their own test).
+TEST_F(ProgramUnderWine, AnswersACallAMalformedCallAndAnUnknownCommandAsEveryBridgeDoes) {
+    const auto cases = testing::bridge_contract_cases();
+    for (const auto& c : cases) send("welcome", c.message);
+    for (const auto& c : cases) {
+        EXPECT_EQ(wait_for_reply("welcome", c.reply["id"].get<std::uint64_t>()),
+                  std::optional<Json>(c.reply))
+            << c.what;
     }
 }
 

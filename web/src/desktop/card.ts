@@ -1,16 +1,10 @@
 // The card window: shows the pill or the card beside a selection made in another application.
 // The window never takes the focus on its own, so that the application the user selected text in
 // keeps it; it asks for the keyboard only when the user is about to type into the card.
-import {
-  addStyle,
-  appContainer,
-  installCopyHook,
-  installErrorReporting,
-  invoke,
-  isBrowser,
-  listen,
-  type AppIdentity,
-} from './bridge.ts';
+import { installCopyHook, invoke, listen } from './bridge.ts';
+import { isBrowser, type AppIdentity } from './browsers.ts';
+import { installErrorReporting } from './error-reporting.ts';
+import { addStyle, appContainer } from './page-document.ts';
 import { Card } from '../ui/card.ts';
 import { createPill } from '../ui/pill.ts';
 import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';

@@ -1,14 +1,9 @@
 // The popup window opened from the tray: the converter and the settings, wired to the host.
-import {
-  addStyle,
-  appContainer,
-  applyDocumentTheme,
-  installCopyHook,
-  installErrorReporting,
-  invoke,
-  listen,
-  platform,
-} from './bridge.ts';
+import { installCopyHook, invoke, listen } from './bridge.ts';
+import { MANAGE_URL } from './account-page.ts';
+import { installErrorReporting } from './error-reporting.ts';
+import { addStyle, appContainer, applyDocumentTheme } from './page-document.ts';
+import { platform } from './platform.ts';
 import {
   CONVERTER_CSS,
   mountConverter,
@@ -16,7 +11,7 @@ import {
   type ConverterControl,
 } from '../ui/converter.ts';
 import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
-import { MANAGE_URL, SITE_NAME } from '../ui/site.ts';
+import { SITE_NAME } from '../ui/site.ts';
 import { esc } from '../ui/dom.ts';
 import { tokensCss } from '../ui/tokens.ts';
 import { UI_CSS } from '../ui/ui-css.ts';

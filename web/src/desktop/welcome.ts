@@ -1,15 +1,9 @@
 // The welcome window: a few lines about the product and sample timestamps to try right here,
 // with the pill and the card floating over the page.
-import {
-  addStyle,
-  appContainer,
-  installCopyHook,
-  installErrorReporting,
-  invoke,
-  listen,
-  platform,
-  type Platform,
-} from './bridge.ts';
+import { installCopyHook, invoke, listen } from './bridge.ts';
+import { installErrorReporting } from './error-reporting.ts';
+import { addStyle, appContainer } from './page-document.ts';
+import { platform, type Platform } from './platform.ts';
 import { Floater } from '../ui/float.ts';
 import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
 import { icon } from '../ui/icons.ts';

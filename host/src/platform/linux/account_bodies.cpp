@@ -3,17 +3,11 @@
 #include "platform/linux/openssl_crypto.hpp"
 #include "platform/linux/posix_loopback.hpp"
 
-#ifndef MARLOWEN_ACCOUNT_BASE
-#error "MARLOWEN_ACCOUNT_BASE names the account service's HTTPS origin"
-#endif
-
 namespace marlowen {
 
 #ifndef MARLOWEN_ACCOUNT_CA_FILE
 #define MARLOWEN_ACCOUNT_CA_FILE ""
 #endif
-
-std::string default_account_base() { return MARLOWEN_ACCOUNT_BASE; }
 
 CurlOptions default_account_http() {
     CurlOptions options;

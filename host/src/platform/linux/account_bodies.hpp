@@ -2,13 +2,11 @@
 
 #include <string>
 
+#include "app/account_base.hpp"
 #include "app/account_bodies.hpp"
 #include "platform/linux/curl_http.hpp"
 
 namespace marlowen {
-
-// The account service the program talks to, fixed when it is built.
-std::string default_account_base();
 
 // The client settings the program is built with: the system's trust store, unless the build names
 // a test service's certificate in its place.
@@ -16,7 +14,7 @@ CurlOptions default_account_http();
 
 // Sign-in, sign-out and synchronisation over libcurl, OpenSSL and a POSIX loopback listener.
 // Without an opener, the sign-in opens its start page with the desktop's URL opener.
-AccountBodies make_linux_account_bodies(std::string base_url = default_account_base(),
+AccountBodies make_linux_account_bodies(std::string base_url = std::string(account_base()),
                                         UrlOpener open_url = {},
                                         CurlOptions http = default_account_http());
 

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "app/page_bridge.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
+#include "platform/linux/wk_bridge.hpp"
 
 namespace marlowen {
 namespace {
@@ -29,19 +31,6 @@ Monitor monitor_of(GdkMonitor* monitor) {
 
 int window_scale(GtkWindow* window) {
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
-}
-
-// Calls the listeners that the bridge script installed. The payload travels as a JSON text in a
-// function argument, never spliced into the script.
-void call_page_listeners(WebKitWebView* view, const std::string& event,
-                         const std::string& payload) {
-    GVariantBuilder arguments;
-    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
-    g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload.c_str()));
-    webkit_web_view_call_async_javascript_function(
-        view, "window.__MARLOWEN_DELIVER__?.(event, payload);", -1,
-        g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::optional<std::filesystem::path> xdg_dir(const char* dir) {
@@ -190,7 +179,7 @@ void GtkShell::post_to_main(std::function<void()> task) { marlowen::post_to_main
 
 void GtkShell::deliver_to_view(GtkNative& native, const std::string& event,
                                const std::string& payload_json) {
-    call_page_listeners(native.view, event, payload_json);
+    post_to_page(native.view, event_message(event, payload_json));
 }
 
 std::vector<Monitor> GtkShell::monitors() {

@@ -3,61 +3,17 @@
 #include <string>
 
 #include "app/host_core.hpp"
-#include "app/web_message.hpp"
-#include "base/json.hpp"
+#include "app/page_bridge.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
 #include "platform/linux/wk_pages.hpp"
 
 namespace marlowen {
 namespace {
 
-constexpr const char* kChannel = "marlowen";
-
-// Commands travel as the JSON text of [name, args]; replies as the JSON text of {"ok": value}
-// or {"err": text}, so that no value is ever spliced into script text.
-constexpr std::string_view kBridgeTemplate = R"JS((() => {
-  'use strict';
-  const channel = window.webkit?.messageHandlers?.marlowen;
-  if (!channel) return;
-  const post = channel.postMessage.bind(channel);
-  const invoke = (cmd, args) => {
-    let message;
-    try {
-      message = JSON.stringify([String(cmd), args === undefined || args === null ? {} : args]);
-    } catch (e) {
-      return Promise.reject('the arguments of `' + String(cmd) + '` cannot be sent');
-    }
-    return post(message).then((text) => {
-      const reply = JSON.parse(text);
-      if (Object.prototype.hasOwnProperty.call(reply, 'err')) throw reply.err;
-      return reply.ok;
-    });
-  };
-@LISTENERS@  const deliver = (event, payload) => notify(event, () => JSON.parse(payload));
-  const fixed = (value) => ({ value, writable: false, configurable: false, enumerable: false });
-  Object.defineProperty(window, '__MARLOWEN__', fixed(Object.freeze({ invoke, listen })));
-  Object.defineProperty(window, '__MARLOWEN_DELIVER__', fixed(deliver));
-})();)JS";
-
-const std::string& bridge_script() {
-    static const std::string script = with_bridge_listeners(kBridgeTemplate);
-    return script;
-}
-
 struct ViewChannel {
     HostCore* core;
     WebKitWebView* view;
 };
-
-std::string reply_text(const CommandResult& result) {
-    Json reply = Json::object();
-    if (result) {
-        reply["ok"] = *result;
-    } else {
-        reply["err"] = result.error();
-    }
-    return to_compact_json(reply);
-}
 
 // Replies on the main thread, whichever thread the command finished on.
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, std::string text) {
@@ -75,23 +31,19 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     auto* channel = static_cast<ViewChannel*>(data);
     webkit_script_message_reply_ref(reply);
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+    const SendToPage answer = [reply, context](std::string text) {
+        send_reply(reply, context, std::move(text));
+    };
 
+    // Every message gets its reply channel answered, also those the protocol drops.
     if (!shows_own_page(channel->view) || !jsc_value_is_string(message)) {
-        send_reply(reply, context, reply_text(std::unexpected(std::string("refused"))));
+        answer(refused_message());
         return TRUE;
     }
     gchar* raw = jsc_value_to_string(message);
-    // The core's reader refuses documents nested too deep to copy safely.
-    const auto call = parse_json(raw != nullptr ? raw : "");
+    const std::string text = raw != nullptr ? raw : "";
     g_free(raw);
-    if (!call || !call->is_array() || call->size() != 2 || !(*call)[0].is_string()) {
-        send_reply(reply, context, reply_text(std::unexpected(std::string("malformed command"))));
-        return TRUE;
-    }
-    const std::string name = (*call)[0].get<std::string>();
-    channel->core->invoke(name, (*call)[1], [reply, context](CommandResult result) {
-        send_reply(reply, context, reply_text(result));
-    });
+    if (!handle_page_message(text, *channel->core, answer)) answer(refused_message());
     return TRUE;
 }
 
@@ -99,12 +51,14 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 WebKitUserContentManager* make_bridge(HostCore&) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    WebKitUserScript* script =
-        webkit_user_script_new(bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    const std::string script(bridge_script());
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
+    webkit_user_content_manager_add_script(manager, user_script);
+    webkit_user_script_unref(user_script);
+    const std::string channel(kWebKitChannel);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(),
                                                                            nullptr);
     return manager;
 }
@@ -112,8 +66,17 @@ WebKitUserContentManager* make_bridge(HostCore&) {
 void attach_bridge(WebKitUserContentManager* manager, WebKitWebView* view, HostCore& core) {
     // Lives as long as the view, which lives as long as the process.
     auto* channel = new ViewChannel{&core, view};
-    const std::string signal = std::string("script-message-with-reply-received::") + kChannel;
+    const std::string signal = "script-message-with-reply-received::" + std::string(kWebKitChannel);
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_command), channel);
+}
+
+void post_to_page(WebKitWebView* view, const std::string& message) {
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(message.c_str()));
+    webkit_web_view_call_async_javascript_function(view, "window.__MARLOWEN_DELIVER__?.(message);",
+                                                   -1, g_variant_builder_end(&arguments), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace marlowen

@@ -3,13 +3,7 @@
 #include "platform/windows/win32_crypto.hpp"
 #include "platform/windows/win32_loopback.hpp"
 
-#ifndef MARLOWEN_ACCOUNT_BASE
-#error "MARLOWEN_ACCOUNT_BASE names the account service's HTTPS origin"
-#endif
-
 namespace marlowen {
-
-std::string windows_account_base() { return MARLOWEN_ACCOUNT_BASE; }
 
 AccountBodies make_windows_account_bodies(std::string base_url, UrlOpener open_url,
                                           WinHttpOptions http) {

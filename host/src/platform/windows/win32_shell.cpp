@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/web_message.hpp"
+#include "app/page_bridge.hpp"
 #include "base/geometry.hpp"
 #include "platform/windows/win32_main_thread.hpp"
 

@@ -10,8 +10,8 @@
 
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
+#include "app/page_bridge.hpp"
 #include "app/page_origin.hpp"
-#include "app/web_message.hpp"
 #include "app/window_table.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/windows/win32_main_thread.hpp"
@@ -107,18 +107,14 @@ HRESULT WebViewPage::receive(ICoreWebView2WebMessageReceivedEventArgs* args, Hos
         return S_OK;
     }
     ICoreWebView2* view = m_view.get();
-    handle_page_message(
-        text.utf8(),
-        [&core](std::string_view command, const Json& call_args, Reply reply) {
-            core.invoke(command, call_args, std::move(reply));
-        },
-        [view](std::string message) {
-            // Replies come back on the main thread, whichever thread the command finished on;
-            // the view lives as long as the process.
-            run_on_main([view, message = std::move(message)] {
-                view->PostWebMessageAsJson(widen(message).c_str());
-            });
+    // A message the protocol drops gets no answer: WebView2 has no reply channel to close.
+    handle_page_message(text.utf8(), core, [view](std::string message) {
+        // Replies come back on the main thread, whichever thread the command finished on; the
+        // view lives as long as the process.
+        run_on_main([view, message = std::move(message)] {
+            view->PostWebMessageAsJson(widen(message).c_str());
         });
+    });
     return S_OK;
 }
 
@@ -144,7 +140,7 @@ bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, boo
     }
 
     EventRegistrationToken token{};
-    const std::wstring script(widen(web_message_bridge_script()));
+    const std::wstring script(widen(bridge_script()));
     auto* added = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,
                           LPCWSTR>::make(kIidAddScriptCompletedHandler,
                                          [](HRESULT, LPCWSTR) { return S_OK; });

@@ -239,34 +239,6 @@ test('the copy hook sends write_clipboard; a failed write shows no Copied mark',
   await hp.close();
 });
 
-test('the formats toggle stores the whole record and the window grows with the list', async () => {
-  const hp = await open({ settings: { trigger: 'instant', zone: 'Europe/Berlin' } });
-  await hp.emit('selection', selection('1730793600'));
-  const first = await waitForCall(hp, 'place_card');
-  await settle(hp);
-  await hp.page.locator('marlowen-card [data-act="more"]').click();
-  const stored = await waitForCall(hp, 'set_settings');
-  assert.deepEqual(stored.args, {
-    value: {
-      zone: 'Europe/Berlin',
-      extraZones: ['UTC'],
-      hour12: false,
-      numberUnit: 'auto',
-      dateOrder: 'auto',
-      trigger: 'instant',
-      theme: 'auto',
-      moreFormats: true,
-      inBrowsers: false,
-    },
-  });
-  const resized = await waitForCall(hp, 'resize_card');
-  assert.equal(resized.args!['w'], 400);
-  assert.equal(resized.args!['pill'], false);
-  assert.deepEqual(resized.args!['anchor'], ANCHOR);
-  assert.ok((resized.args!['h'] as number) > (first.args!['h'] as number));
-  await hp.close();
-});
-
 test('a settings event that changes the zone re-parses, re-renders and resizes', async () => {
   const hp = await open({ settings: { trigger: 'instant' } });
   await hp.emit('selection', selection('1730793600'));

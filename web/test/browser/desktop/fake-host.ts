@@ -18,7 +18,15 @@ export interface HostConfig {
   ax?: boolean;
   /** The web view's platform string, e.g. "Win32", "MacIntel", "Linux x86_64". */
   platform?: string;
+  /** The account service's origin the host hands the pages; FAKE_ACCOUNT_BASE unless given. */
+  accountBase?: string;
 }
+
+/**
+ * The fake host's account service: another origin than the maker's site, so that a page that
+ * kept its own copy of the site would link to the wrong place.
+ */
+export const FAKE_ACCOUNT_BASE = 'https://accounts.example.test';
 
 export interface Call {
   cmd: string;
@@ -73,6 +81,7 @@ function installFakeHost(cfg: HostConfig): void {
   }
   const w = window as unknown as Record<string, unknown>;
   w['__fakeHost'] = { state, emit };
+  w['__MARLOWEN_ACCOUNT_BASE__'] = cfg.accountBase;
   w['__MARLOWEN__'] = {
     invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
       state.calls.push({ cmd, args: copy(args) });
@@ -154,7 +163,10 @@ export async function openHostPage(
     reducedMotion: 'reduce',
   });
   await context.addInitScript('(globalThis.__name ??= (fn) => fn);');
-  await context.addInitScript(installFakeHost, opts.host ?? {});
+  await context.addInitScript(installFakeHost, {
+    accountBase: FAKE_ACCOUNT_BASE,
+    ...(opts.host ?? {}),
+  });
   await serveDir(context, join(WEB, 'dist'));
   const page = await context.newPage();
   if (opts.time !== undefined) await page.clock.install({ time: opts.time });

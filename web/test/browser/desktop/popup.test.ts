@@ -2,8 +2,13 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import type { Browser } from 'playwright-core';
 import { launch, resultPath } from '../harness.ts';
-import { openHostPage, waitForCall, type HostConfig, type HostPage } from './fake-host.ts';
-import { MANAGE_URL } from '../../../src/ui/site.ts';
+import {
+  FAKE_ACCOUNT_BASE,
+  openHostPage,
+  waitForCall,
+  type HostConfig,
+  type HostPage,
+} from './fake-host.ts';
 import { DEFAULTS } from '../../../src/ui/settings-model.ts';
 
 let browser: Browser;
@@ -14,6 +19,9 @@ after(() => browser?.close());
 
 // 2024-11-05T12:00:00Z
 const NOW = Date.UTC(2024, 10, 5, 12);
+
+// The account page on the service the host names, not on a copy the page keeps.
+const MANAGE_URL = `${FAKE_ACCOUNT_BASE}/account/marlowen`;
 
 const DEFAULT_RECORD = { ...DEFAULTS, extraZones: [...DEFAULTS.extraZones] };
 

@@ -100,21 +100,11 @@ test('double-clicking the sample number shows the pill; its click shows the card
   await hp.close();
 });
 
-test('the formats toggle shows every format at once and stores moreFormats true', async () => {
+test("the card's settings button asks for the popup's settings view", async () => {
   const hp = await open({ settings: { trigger: 'instant' } });
   const p = hp.page;
   await dblclickSample(hp, '1730793600');
   await p.locator('marlowen-card').waitFor({ state: 'visible' });
-  const rows = p.locator('marlowen-card [data-act="copy"]');
-  const before = await rows.count();
-  await p.locator('marlowen-card [data-act="more"]').click();
-  const c = await waitForCall(hp, 'set_settings');
-  assert.equal((c.args!['value'] as Record<string, unknown>)['moreFormats'], true);
-  assert.equal((c.args!['value'] as Record<string, unknown>)['trigger'], 'instant');
-  assert.ok((await rows.count()) > before);
-  assert.equal(await p.locator('marlowen-card').isVisible(), true);
-
-  // the card's settings button asks for the popup's settings view
   await p.locator('marlowen-card [data-act="settings"]').click();
   assert.deepEqual((await waitForCall(hp, 'open_popup')).args, { view: 'settings' });
   await hp.close();

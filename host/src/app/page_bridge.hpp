@@ -13,10 +13,14 @@
 
 namespace marlowen {
 
-// Pages and the host talk through text messages when the web view has no reply channel of its
-// own: a page's call is {"id": n, "cmd": name, "args": {...}}; the host answers it with
-// {"id": n, "ok": value} or {"id": n, "err": text}, and sends events as
-// {"event": name, "payload": value}.
+// Pages and the host talk in one message shape on every platform: a page's call is the text
+// {"id": n, "cmd": name, "args": {...}}; the host answers it with {"id": n, "ok": value} or
+// {"id": n, "err": text}, and sends events as {"event": name, "payload": value}. A backend only
+// carries these texts (WebView2's web messages; WebKit's script messages with a reply and a
+// function call into the page for events).
+
+// The name of WebKit's script message handler that carries the calls.
+inline constexpr std::string_view kWebKitChannel = "marlowen";
 
 // A page's message larger than this is refused unread: no page of ours sends anything near it.
 inline constexpr std::size_t kMaxWebMessageBytes = 1u << 20;
@@ -55,20 +59,22 @@ using SendToPage = std::function<void(std::string message)>;
 
 // Reads a page's message, dispatches the call and sends its reply through `send`, exactly once
 // for every call that carries an id (a refused call gets an error reply); a message without an
-// id is dropped. `send` is called on whichever thread the command replies on.
-void handle_page_message(std::string_view message, const Dispatch& dispatch,
+// id is dropped. `send` is called on whichever thread the command replies on. True when the
+// message will be answered, false when it was dropped.
+bool handle_page_message(std::string_view message, const Dispatch& dispatch,
                          const SendToPage& send);
 
-// Every bridge script keeps the page's listeners the same way: this fills the one "@LISTENERS@"
-// of `script_template` with the definitions of `listen(event, handler)` (which answers a function
-// that unsubscribes) and `notify(event, value)`, which calls the event's listeners with
-// { event, payload: value() }, calling `value` only when there are any. A failing listener is
-// reported as uncaught and does not keep the others from the event.
-std::string with_bridge_listeners(std::string_view script_template);
+// The same, with the core's command table as the dispatcher: what both backends call.
+bool handle_page_message(std::string_view message, HostCore& core, const SendToPage& send);
 
-// The script each page runs before any of its own: it installs
-// `window.__MARLOWEN__ = { invoke, listen }` over the web view's message channel, matches each
-// reply to its call by id, and hands events to the listeners.
-std::string_view web_message_bridge_script();
+// What a channel that must answer every message (WebKit's) answers to one that was dropped: an
+// error without an id, which no page call waits for.
+std::string refused_message();
+
+// The script each page runs before any of its own, the same on every platform: it installs
+// `window.__MARLOWEN__ = { invoke, listen }` over whichever message channel the web view offers,
+// matches each reply to its call by id, hands events to the listeners, and leaves the account
+// service's origin in `window.__MARLOWEN_ACCOUNT_BASE__` for the pages' account links.
+std::string_view bridge_script();
 
 }  // namespace marlowen

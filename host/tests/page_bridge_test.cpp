@@ -1,10 +1,12 @@
-#include "app/web_message.hpp"
+#include "app/page_bridge.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/account_base.hpp"
+#include "support/bridge_contract.hpp"
 #include "support/core_fixture.hpp"
 
 namespace marlowen {
@@ -125,33 +127,70 @@ TEST(PageMessageHandling, AMalformedCallIsAnsweredWithoutRunningAndOneWithoutIdI
 
 class PageMessagesToTheCore : public testing::CoreTest {};
 
-TEST_F(PageMessagesToTheCore, CommandsRunAndRejectThroughTheCoresTable) {
+// The function both backends hand their pages' messages to; each backend's own test sends the
+// same cases through its web view.
+TEST_F(PageMessagesToTheCore, EveryBridgeAnswersACallAMalformedCallAndAnUnknownCommandAlike) {
     HostCore& host = start();
-    const Dispatch dispatch = [&host](std::string_view command, const Json& args, Reply reply) {
-        host.invoke(command, args, std::move(reply));
-    };
-    std::vector<std::string> sent;
-    const SendToPage send = [&](std::string message) { sent.push_back(std::move(message)); };
-
-    handle_page_message(R"({"id":1,"cmd":"version"})", dispatch, send);
-    handle_page_message(R"({"id":2,"cmd":"no_such_command"})", dispatch, send);
-    handle_page_message(
-        R"({"id":3,"cmd":"place_card","args":{"w":"40","h":40,"anchor":[0,0,1,1]}})", dispatch,
-        send);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0], R"({"id":1,"ok":"0.1.2"})");
-    for (std::size_t i = 1; i < 3; ++i) {
-        const auto reply = parse_json(sent[i]);
-        ASSERT_TRUE(reply && reply->contains("err")) << sent[i];
-        EXPECT_EQ((*reply)["id"], i + 1);
+    for (const auto& c : testing::bridge_contract_cases()) {
+        std::vector<std::string> sent;
+        EXPECT_TRUE(handle_page_message(c.message, host, [&](std::string message) {
+            sent.push_back(std::move(message));
+        })) << c.what;
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        EXPECT_EQ(parse_json(sent[0]), c.reply) << c.what;
     }
+    // A message without an id is dropped; a channel that must answer it gives an error no call
+    // waits for.
+    std::vector<std::string> sent;
+    EXPECT_FALSE(handle_page_message(R"({"cmd":"quit"})", host,
+                                     [&](std::string message) { sent.push_back(message); }));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(parse_json(refused_message()), (Json{{"err", "malformed command"}}));
     EXPECT_TRUE(shell.calls().empty());
 }
 
-TEST(BridgeScript, RefusesOversizedCallsAtTheHostsOwnLimit) {
-    const std::string_view script = web_message_bridge_script();
+TEST_F(PageMessagesToTheCore, ArgumentsTheCommandCannotUseAreRejectedThroughTheCoresTable) {
+    HostCore& host = start();
+    std::vector<std::string> sent;
+    handle_page_message(
+        R"({"id":3,"cmd":"place_card","args":{"w":"40","h":40,"anchor":[0,0,1,1]}})", host,
+        [&](std::string message) { sent.push_back(std::move(message)); });
+    ASSERT_EQ(sent.size(), 1u);
+    const auto reply = parse_json(sent[0]);
+    ASSERT_TRUE(reply && reply->contains("err")) << sent[0];
+    EXPECT_EQ((*reply)["id"], 3);
+    EXPECT_TRUE(shell.calls().empty());
+}
+
+TEST(BridgeScript, CarriesTheHostsOwnLimitAndAccountService) {
+    const std::string_view script = bridge_script();
     EXPECT_NE(script.find("const LIMIT = " + std::to_string(kMaxWebMessageBytes) + ";"),
               std::string_view::npos);
+    EXPECT_NE(script.find("const ACCOUNT_BASE = " +
+                          to_compact_json(Json(std::string(account_base()))) + ";"),
+              std::string_view::npos);
+}
+
+TEST(AccountBase, PagesMayOpenTheMakersSiteAndTheAccountService) {
+    struct Case {
+        const char* url;
+        const char* base;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://www.ostravel.dev/account/marlowen", "https://accounts.example.com", true},
+        {"https://accounts.example.com/account/marlowen", "https://accounts.example.com", true},
+        {"https://accounts.example.com/", "https://accounts.example.com", true},
+        {"https://accounts.example.com", "https://accounts.example.com", false},
+        {"https://accounts.example.com.evil.example/", "https://accounts.example.com", false},
+        {"https://accounts.example.com:8443/", "https://accounts.example.com", false},
+        {"http://accounts.example.com/", "https://accounts.example.com", false},
+        {"https://127.0.0.1:47317/account/marlowen", "https://127.0.0.1:47317", true},
+        {"https://127.0.0.1:4731/account/marlowen", "https://127.0.0.1:47317", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(may_open_from_page(c.url, c.base), c.allowed) << c.url << " on " << c.base;
+    }
 }
 
 }  // namespace

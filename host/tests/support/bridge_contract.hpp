@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/command_args.hpp"
+#include "app/identity.hpp"
+#include "base/json.hpp"
+
+namespace marlowen::testing {
+
+// What every bridge must answer alike, whichever web view carries the texts: a page's message
+// and the reply it gets.
+struct BridgeContractCase {
+    const char* what;
+    std::string message;
+    Json reply;
+};
+
+inline std::vector<BridgeContractCase> bridge_contract_cases() {
+    return {
+        {"a call", R"({"id":1,"cmd":"version","args":{}})",
+         Json{{"id", 1}, {"ok", std::string(kVersion)}}},
+        {"a malformed call", R"({"id":2,"cmd":"place_card","args":[40,40]})",
+         Json{{"id", 2}, {"err", "malformed command"}}},
+        {"an unknown command", R"({"id":3,"cmd":"no_such_command","args":{}})",
+         Json{{"id", 3}, {"err", unknown_command_text("no_such_command")}}},
+    };
+}
+
+}  // namespace marlowen::testing
