@@ -247,6 +247,75 @@ TEST_F(CardCommandsTest, TheShortcutGivesAnOpenCardTheKeyboardAndOtherwiseCaptur
     }
 }
 
+TEST_F(CardCommandsTest, TheCardGivesTheKeyboardBackToTheWindowItCameFrom) {
+    constexpr SystemWindow kTerminal = 100;
+    constexpr SystemWindow kEditor = 200;
+    const SystemWindow popup = *shell.system_window("popup");
+    const SystemWindow welcome = *shell.system_window("welcome");
+    const Json card = card_args(400, 300, anchor_of(100, 500, 80, 18, true), false);
+    struct Case {
+        const char* what;
+        std::optional<SystemWindow> from;  // had the keyboard when the card came up
+        std::vector<std::string> steps;
+        std::optional<SystemWindow> given_back;
+        std::optional<SystemWindow> active_after;
+    };
+    const Case cases[] = {
+        {"the shortcut pressed again", kTerminal, {"shortcut"}, kTerminal, kTerminal},
+        {"and a third time", kTerminal, {"shortcut", "shortcut"}, kTerminal, kTerminal},
+        {"then a click into the card's search field",
+         kTerminal,
+         {"shortcut", "field"},
+         kTerminal,
+         kTerminal},
+        {"the search field without the shortcut", kTerminal, {"field"}, kTerminal, kTerminal},
+        {"the user turned to another window and pressed it there",
+         kTerminal,
+         {"shortcut", "to editor", "shortcut"},
+         kEditor,
+         kEditor},
+        {"a click into another window closed the card",
+         kTerminal,
+         {"shortcut", "to editor"},
+         std::nullopt,
+         kEditor},
+        {"the card never had the keyboard", kTerminal, {}, std::nullopt, kTerminal},
+        {"nobody had the keyboard", std::nullopt, {"shortcut"}, std::nullopt, std::nullopt},
+        {"the welcome window, still shown", welcome, {"shortcut"}, welcome, welcome},
+        {"the popup, which hid as it lost the keyboard",
+         popup,
+         {"shortcut", "popup hides"},
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.set_window("popup", {.visible = c.from == popup});
+        shell.set_window("welcome", {.visible = c.from == welcome});
+        shell.set_active(c.from);
+        call("place_card", card);
+        for (const std::string& step : c.steps) {
+            if (step == "shortcut") {
+                core->global_shortcut([] { ADD_FAILURE() << "captured while the card is open"; });
+            } else if (step == "field") {
+                call("card_keyboard");
+            } else if (step == "to editor") {
+                shell.set_active(kEditor);
+            } else if (step == "popup hides") {
+                shell.set_window("popup", {.visible = false});
+            }
+        }
+        shell.clear_calls();
+        call("hide_card");
+        std::vector<std::string> expected{"hide card", "not_activatable card"};
+        if (c.given_back)
+            expected.insert(expected.begin(), "activate " + std::to_string(*c.given_back));
+        EXPECT_EQ(shell.calls(), expected);
+        EXPECT_EQ(shell.active(), c.active_after);
+        EXPECT_EQ(core->state().take_keyboard_return(), std::nullopt) << "forgotten once hidden";
+    }
+}
+
 TEST_F(CardCommandsTest, WithoutANativeWindowTheFlagStillFollowsThePage) {
     shell.set_window("card", {.native = false});
     call("place_card", card_args(400, 300, anchor_of(100, 500, 80, 18, true)));

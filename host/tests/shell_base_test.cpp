@@ -49,6 +49,9 @@ class MemoryShell final : public ShellBase<std::string> {
     std::optional<Monitor> window_monitor(std::string_view) override { return std::nullopt; }
     bool set_activatable(std::string_view, bool) override { return false; }
     bool show_on_top_without_activation(std::string_view) override { return false; }
+    std::optional<SystemWindow> active_window() override { return std::nullopt; }
+    std::optional<SystemWindow> system_window(std::string_view) override { return std::nullopt; }
+    bool activate_window(SystemWindow) override { return false; }
     std::vector<Monitor> monitors() override { return {}; }
     std::optional<Monitor> primary_monitor() override { return std::nullopt; }
     std::optional<std::filesystem::path> roaming_data_dir() override { return std::nullopt; }

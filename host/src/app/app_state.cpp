@@ -1,5 +1,7 @@
 #include "app/app_state.hpp"
 
+#include <utility>
+
 namespace marlowen {
 
 Json AppState::settings() const {
@@ -63,6 +65,16 @@ void AppState::set_card_shown(bool shown, bool pill) {
     std::lock_guard lock(m_card_shown_mutex);
     m_card_shown = shown;
     m_card_pill = shown && pill;
+}
+
+void AppState::set_keyboard_return(SystemWindow window) {
+    std::lock_guard lock(m_card_shown_mutex);
+    m_keyboard_return = window;
+}
+
+std::optional<SystemWindow> AppState::take_keyboard_return() {
+    std::lock_guard lock(m_card_shown_mutex);
+    return std::exchange(m_keyboard_return, std::nullopt);
 }
 
 PopupPage PopupView::get() const {

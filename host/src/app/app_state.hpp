@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/json.hpp"
+#include "base/shell.hpp"
 
 namespace marlowen {
 
@@ -40,6 +41,10 @@ class AppState {
     // True while it shows the whole card.
     bool card_open() const;
     void set_card_shown(bool shown, bool pill = false);
+    // The window that had the keyboard before the card took it: where it goes back when the
+    // card is hidden. Taking it forgets it.
+    void set_keyboard_return(SystemWindow window);
+    std::optional<SystemWindow> take_keyboard_return();
 
   private:
     mutable std::mutex m_settings_mutex;
@@ -49,6 +54,7 @@ class AppState {
     mutable std::mutex m_card_shown_mutex;
     bool m_card_shown = false;
     bool m_card_pill = false;
+    std::optional<SystemWindow> m_keyboard_return;
 };
 
 enum class PopupPage { Main, Settings };

@@ -3,6 +3,7 @@
 #include "app/app_state.hpp"
 #include "app/identity.hpp"
 #include "app/placement.hpp"
+#include "app/window_table.hpp"
 #include "base/shell.hpp"
 
 namespace marlowen {
@@ -14,6 +15,16 @@ void size_and_position(Shell& shell, const CardRequest& request) {
     const Point at = card_position(request.w, request.h, request.anchor, request.pill, area);
     shell.set_logical_size(kCardLabel, window_extent(request.w), window_extent(request.h));
     shell.set_logical_position(kCardLabel, window_coordinate(at.x), window_coordinate(at.y));
+}
+
+// The popup hides as soon as it loses the keyboard: a hidden window of ours cannot take it back.
+bool is_hidden_own_window(Shell& shell, SystemWindow window) {
+    for (const WindowSpec& spec : kWindowTable) {
+        if (shell.system_window(spec.label) == window) {
+            return !shell.is_visible(spec.label).value_or(false);
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -33,15 +44,29 @@ void resize_card(Shell& shell, AppState& state, const CardRequest& request) {
 }
 
 void hide_card(Shell& shell, AppState& state) {
+    const auto back = state.take_keyboard_return();
     if (shell.window_exists(kCardLabel)) {
+        // A window manager hands the keyboard of a window that goes to a window of its own
+        // choosing (the top-most one, say), not to the one the user came from. Only a card that
+        // still holds the keyboard gives it back: after a click into another window, the
+        // keyboard is already where the user wants it. Given back before the card goes, so that
+        // no third window holds it in between.
+        const auto card = shell.system_window(kCardLabel);
+        if (back && card && shell.active_window() == card && !is_hidden_own_window(shell, *back)) {
+            shell.activate_window(*back);
+        }
         shell.hide(kCardLabel);
         shell.set_activatable(kCardLabel, false);
     }
     state.set_card_shown(false);
 }
 
-void card_keyboard(Shell& shell) {
+void card_keyboard(Shell& shell, AppState& state) {
     if (!shell.window_exists(kCardLabel)) return;
+    // Taken before the card has the keyboard; a second request while it has it (a click into its
+    // search field) keeps the window the user came from.
+    const auto active = shell.active_window();
+    if (active && active != shell.system_window(kCardLabel)) state.set_keyboard_return(*active);
     if (!shell.set_activatable(kCardLabel, true)) return;
     shell.focus(kCardLabel);
 }

@@ -20,8 +20,9 @@ struct CardRequest {
 void place_card(Shell& shell, AppState& state, const CardRequest& request);
 // As place_card, but only while the card is shown, and without showing it again.
 void resize_card(Shell& shell, AppState& state, const CardRequest& request);
+// Gives the keyboard back to the window it came from when the card holds it.
 void hide_card(Shell& shell, AppState& state);
 // Lets the shown card take the keyboard until the next hide_card.
-void card_keyboard(Shell& shell);
+void card_keyboard(Shell& shell, AppState& state);
 
 }  // namespace marlowen

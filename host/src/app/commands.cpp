@@ -61,7 +61,7 @@ CommandResult hide_card_command(HostCore& core, const CommandArgs&) {
 }
 
 CommandResult card_keyboard_command(HostCore& core, const CommandArgs&) {
-    card_keyboard(core.shell());
+    card_keyboard(core.shell(), core.state());
     return kNull;
 }
 

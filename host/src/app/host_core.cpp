@@ -75,7 +75,7 @@ std::optional<std::uint64_t> HostCore::apply_synced_settings(const Json& merged,
 
 void HostCore::global_shortcut(const std::function<void()>& capture) {
     if (m_state.card_open()) {
-        card_keyboard(m_platform.shell);
+        card_keyboard(m_platform.shell, m_state);
         return;
     }
     if (capture) capture();

@@ -11,6 +11,10 @@
 
 namespace marlowen {
 
+// A top-level window of any program, this one's included, as the system names it (an X window,
+// an HWND).
+using SystemWindow = std::uint64_t;
+
 // The desktop shell as the core sees it: windows found by label, the event bridge, monitors,
 // per-user folders and the exit. A backend implements it; tests use a recording fake.
 //
@@ -47,6 +51,15 @@ class Shell {
     virtual bool set_activatable(std::string_view label, bool activatable) = 0;
     // Shows the window above other always-on-top windows without activating it.
     virtual bool show_on_top_without_activation(std::string_view label) = 0;
+
+    // The window that has the keyboard, whichever program owns it; nothing when none has it or
+    // the system cannot tell.
+    virtual std::optional<SystemWindow> active_window() = 0;
+    // The system's name for one of this program's windows; nothing before it exists natively.
+    virtual std::optional<SystemWindow> system_window(std::string_view label) = 0;
+    // Makes the window the active one and gives it the keyboard; false when it is gone or the
+    // system refused.
+    virtual bool activate_window(SystemWindow window) = 0;
 
     virtual bool emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
     virtual bool emit_all(std::string_view event, const Json& payload) = 0;

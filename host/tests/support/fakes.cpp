@@ -7,9 +7,9 @@ namespace marlowen::testing {
 // ---- FakeShell ----
 
 FakeShell::FakeShell() {
-    m_windows.emplace("card", Window{});
-    m_windows.emplace("popup", Window{});
-    m_windows.emplace("welcome", Window{});
+    m_windows.emplace("card", Window{.id = 1});
+    m_windows.emplace("popup", Window{.id = 2});
+    m_windows.emplace("welcome", Window{.id = 3});
 }
 
 FakeShell::Window FakeShell::window(std::string_view label) const {
@@ -20,7 +20,11 @@ FakeShell::Window FakeShell::window(std::string_view label) const {
 
 void FakeShell::set_window(std::string_view label, const Window& window) {
     std::lock_guard lock(m_mutex);
-    m_windows.insert_or_assign(std::string(label), window);
+    Window replacement = window;
+    if (const Window* old = find(label); old != nullptr && replacement.id == 0) {
+        replacement.id = old->id;
+    }
+    m_windows.insert_or_assign(std::string(label), replacement);
 }
 
 void FakeShell::remove_window(std::string_view label) {
@@ -63,6 +67,16 @@ FakeShell::Window* FakeShell::find(std::string_view label) {
 
 void FakeShell::record(std::string call) { m_calls.push_back(std::move(call)); }
 
+std::optional<SystemWindow> FakeShell::active() const {
+    std::lock_guard lock(m_mutex);
+    return m_active;
+}
+
+void FakeShell::set_active(std::optional<SystemWindow> window) {
+    std::lock_guard lock(m_mutex);
+    m_active = window;
+}
+
 bool FakeShell::window_exists(std::string_view label) {
     std::lock_guard lock(m_mutex);
     return find(label) != nullptr;
@@ -90,6 +104,7 @@ bool FakeShell::hide(std::string_view label) {
     Window* window = find(label);
     if (window == nullptr) return false;
     window->visible = false;
+    if (window->native && m_active == window->id) m_active.reset();
     return true;
 }
 
@@ -99,6 +114,7 @@ bool FakeShell::focus(std::string_view label) {
     Window* window = find(label);
     if (window == nullptr) return false;
     ++window->focused;
+    if (window->native && window->activatable) m_active = window->id;
     return true;
 }
 
@@ -164,6 +180,25 @@ bool FakeShell::show_on_top_without_activation(std::string_view label) {
     Window* window = find(label);
     if (window == nullptr || !window->native) return false;
     window->visible = true;
+    return true;
+}
+
+std::optional<SystemWindow> FakeShell::active_window() {
+    std::lock_guard lock(m_mutex);
+    return m_active;
+}
+
+std::optional<SystemWindow> FakeShell::system_window(std::string_view label) {
+    std::lock_guard lock(m_mutex);
+    Window* window = find(label);
+    if (window == nullptr || !window->native) return std::nullopt;
+    return window->id;
+}
+
+bool FakeShell::activate_window(SystemWindow window) {
+    std::lock_guard lock(m_mutex);
+    record("activate " + std::to_string(window));
+    m_active = window;
     return true;
 }
 

@@ -42,6 +42,9 @@ class FakeShell final : public Shell {
         std::optional<PhysicalPoint> physical_position{};
         std::optional<Size> physical_size{};
         std::optional<Monitor> monitor{};
+        // The system's name for the window (none without a native one); set_window keeps the
+        // replaced window's name unless it is given one.
+        SystemWindow id = 0;
     };
 
     // The three windows of the program, all hidden.
@@ -56,6 +59,10 @@ class FakeShell final : public Shell {
     std::vector<std::string> calls() const;
     void clear_calls();
     std::optional<int> exit_status() const;
+    // The window that has the keyboard: focusing an activatable window of ours or activating
+    // any window gives it the keyboard; hiding the window that has it leaves nobody with it.
+    std::optional<SystemWindow> active() const;
+    void set_active(std::optional<SystemWindow> window);
 
     std::vector<Monitor> monitor_list;
     std::optional<Monitor> primary;
@@ -78,6 +85,9 @@ class FakeShell final : public Shell {
     std::optional<Monitor> window_monitor(std::string_view label) override;
     bool set_activatable(std::string_view label, bool activatable) override;
     bool show_on_top_without_activation(std::string_view label) override;
+    std::optional<SystemWindow> active_window() override;
+    std::optional<SystemWindow> system_window(std::string_view label) override;
+    bool activate_window(SystemWindow window) override;
     bool emit_to(std::string_view label, std::string_view event, const Json& payload) override;
     bool emit_all(std::string_view event, const Json& payload) override;
     bool emit_ordered_to(std::string_view label, std::string_view event,
@@ -97,6 +107,7 @@ class FakeShell final : public Shell {
     std::vector<Emission> m_emissions;
     std::vector<std::string> m_calls;
     std::optional<int> m_exit_status;
+    std::optional<SystemWindow> m_active;
 };
 
 class FakeDesktop final : public Desktop {

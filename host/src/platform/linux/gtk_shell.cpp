@@ -8,6 +8,7 @@
 #include "app/page_bridge.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
 #include "platform/linux/wk_bridge.hpp"
+#include "platform/linux/x11_support.hpp"
 
 namespace marlowen {
 namespace {
@@ -31,6 +32,12 @@ Monitor monitor_of(GdkMonitor* monitor) {
 
 int window_scale(GtkWindow* window) {
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
+}
+
+// The display's X connection; nothing under another GDK backend.
+Display* x_display(GdkDisplay* display) {
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+    return gdk_x11_display_get_xdisplay(display);
 }
 
 std::optional<std::filesystem::path> xdg_dir(const char* dir) {
@@ -173,6 +180,54 @@ bool GtkShell::show_on_top_without_activation(std::string_view label) {
     gtk_widget_show(GTK_WIDGET(w));
     if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w))) gdk_window_raise(gdk_window);
     return true;
+}
+
+// What the window manager says is active: without one that says so, the keyboard is left to
+// whatever the desktop does.
+std::optional<SystemWindow> GtkShell::active_window() {
+    GdkDisplay* display = gdk_display_get_default();
+    Display* x = x_display(display);
+    if (x == nullptr) return std::nullopt;
+    gdk_x11_display_error_trap_push(display);
+    const auto active =
+        x11::read_cardinal(x, DefaultRootWindow(x),
+                           gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW"));
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (!active || *active == None) return std::nullopt;
+    return SystemWindow{*active};
+}
+
+std::optional<SystemWindow> GtkShell::system_window(std::string_view label) {
+    GtkWindow* w = window(label);
+    GdkWindow* gdk_window = w != nullptr ? gtk_widget_get_window(GTK_WIDGET(w)) : nullptr;
+    if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return std::nullopt;
+    return SystemWindow{gdk_x11_window_get_xid(gdk_window)};
+}
+
+bool GtkShell::activate_window(SystemWindow window) {
+    GdkDisplay* display = gdk_display_get_default();
+    Display* x = x_display(display);
+    if (x == nullptr) return false;
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, static_cast<Window>(window), &attributes) == 0) {
+        gdk_x11_display_error_trap_pop_ignored(display);
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window);
+    event.xclient.message_type =
+        gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    // Asked as a pager asks, on the user's behalf, with the time of the user's last key or
+    // click in this program (the Escape that closed the card): a window manager's
+    // focus-stealing prevention lets it through.
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = static_cast<long>(gdk_x11_display_get_user_time(display));
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    return gdk_x11_display_error_trap_pop(display) == 0;
 }
 
 void GtkShell::post_to_main(std::function<void()> task) { marlowen::post_to_main(std::move(task)); }

@@ -36,6 +36,9 @@ class GtkShell final : public ShellBase<GtkNative> {
     std::optional<Monitor> window_monitor(std::string_view label) override;
     bool set_activatable(std::string_view label, bool activatable) override;
     bool show_on_top_without_activation(std::string_view label) override;
+    std::optional<SystemWindow> active_window() override;
+    std::optional<SystemWindow> system_window(std::string_view label) override;
+    bool activate_window(SystemWindow window) override;
     std::vector<Monitor> monitors() override;
     std::optional<Monitor> primary_monitor() override;
     std::optional<std::filesystem::path> roaming_data_dir() override;

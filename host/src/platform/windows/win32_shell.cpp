@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "app/page_bridge.hpp"
 #include "base/geometry.hpp"
@@ -195,6 +196,25 @@ bool Win32Shell::show_on_top_without_activation(std::string_view label) {
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     return true;
+}
+
+std::optional<SystemWindow> Win32Shell::active_window() {
+    HWND foreground = GetForegroundWindow();
+    if (foreground == nullptr) return std::nullopt;
+    return static_cast<SystemWindow>(reinterpret_cast<std::uintptr_t>(foreground));
+}
+
+std::optional<SystemWindow> Win32Shell::system_window(std::string_view label) {
+    HWND w = window(label);
+    if (w == nullptr) return std::nullopt;
+    return static_cast<SystemWindow>(reinterpret_cast<std::uintptr_t>(w));
+}
+
+bool Win32Shell::activate_window(SystemWindow window) {
+    HWND w = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+    if (IsWindow(w) == FALSE) return false;
+    // Allowed while this program is the foreground one, as the card that holds the keyboard is.
+    return SetForegroundWindow(w) != FALSE;
 }
 
 void Win32Shell::post_to_main(std::function<void()> task) {
