@@ -263,7 +263,11 @@ TEST_F(X11WatcherTest, ForcedReadsPrimaryAsItIsElseTheClipboard) {
 TEST_F(X11WatcherTest, IdentityComesFromTheActiveWindowsProcess) {
     // A window of this test process, without _NET_WM_PID: the X Resource extension names us.
     activate(other, std::nullopt);
+    // A gesture in the program's own window never counts; the shortcut still reads the selection
+    // there, and names the program it was made in.
     drag_selecting(100, 300, 200, "1730793600");
+    EXPECT_TRUE(selections(600ms).empty());
+    watcher->request_forced_capture();
     auto out = selections(2s);
     ASSERT_EQ(out.size(), 1u);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
