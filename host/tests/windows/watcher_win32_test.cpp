@@ -406,11 +406,14 @@ TEST_F(Win32CaptureTest, ASelectionReadThroughUiAutomationIsAnchoredOnItsRectang
     offer.text = L" 2024-11-05 16:00:00\n";
     offer.rectangles = std::vector<double>{100, 500, 80, 18, 100, 518, 50, 18};
 
-    const auto events = capture(offer, CaptureKind::GestureWithAlt);
+    // The foreground window is this program's own: a gesture there never counts, the shortcut
+    // reads it.
+    EXPECT_TRUE(capture(offer, CaptureKind::GestureWithAlt).empty());
+    const auto events = capture(offer, CaptureKind::Forced);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].ordered_text,
               R"({"text":"2024-11-05 16:00:00","anchor":{"x":100.0,"y":500.0,"w":80.0,"h":36.0,)"
-              R"("physical":true},"force":false,"alt":true,"app":{"name":")" +
+              R"("physical":true},"force":true,"alt":false,"app":{"name":")" +
                   own_executable_name() + R"(","id":")" + own_executable_name() + R"("}})");
 }
 
