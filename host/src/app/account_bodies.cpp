@@ -25,6 +25,8 @@ UrlOpener desktop_opener(AccountHost& host) {
 }  // namespace
 
 AccountBodies make_account_bodies(AccountFacilities facilities) {
+    // Paths are appended to the origin as they are.
+    while (facilities.base_url.ends_with('/')) facilities.base_url.pop_back();
     auto work = std::make_shared<AccountWork>(std::move(facilities));
     AccountBodies bodies;
     bodies.sign_in = [work](AccountHost& host, std::stop_token stop) {

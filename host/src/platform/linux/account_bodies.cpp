@@ -19,8 +19,6 @@ CurlOptions default_account_http() {
 AccountBodies make_linux_account_bodies(std::string base_url, UrlOpener open_url,
                                         CurlOptions http) {
     AccountFacilities facilities;
-    // Paths are appended to the origin as they are.
-    while (base_url.ends_with('/')) base_url.pop_back();
     facilities.base_url = std::move(base_url);
     facilities.http = std::make_shared<CurlHttpClient>(std::move(http));
     facilities.random = std::make_shared<OpenSslRandom>();

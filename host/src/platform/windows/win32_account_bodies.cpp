@@ -8,8 +8,6 @@ namespace marlowen {
 AccountBodies make_windows_account_bodies(std::string base_url, UrlOpener open_url,
                                           WinHttpOptions http) {
     AccountFacilities facilities;
-    // Paths are appended to the origin as they are.
-    while (base_url.ends_with('/')) base_url.pop_back();
     facilities.base_url = std::move(base_url);
     facilities.http = std::make_shared<Win32HttpClient>(http);
     facilities.random = std::make_shared<Win32Random>();
