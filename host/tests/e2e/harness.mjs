@@ -340,8 +340,11 @@ export class App {
  * ended after its test, so that a test that failed half-way never leaves one running into the
  * next; the desktop and the homes go once the file's tests are done.
  */
-export function useDesktop() {
-  const desktop = new Desktop();
+export function useDesktop({
+  desktop = new Desktop(),
+  newHome = makeHome,
+  launchApp = (where, home) => App.launch(where, home),
+} = {}) {
   const homes = [];
   const apps = [];
   before(() => desktop.open());
@@ -356,12 +359,12 @@ export function useDesktop() {
   return {
     desktop,
     home() {
-      const home = makeHome();
+      const home = newHome();
       homes.push(home);
       return home;
     },
     async launch(home) {
-      const app = await App.launch(desktop, home);
+      const app = await launchApp(desktop, home);
       apps.push(app);
       return app;
     },

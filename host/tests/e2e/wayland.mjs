@@ -4,13 +4,12 @@
 // through Sway's tree for native ones and through XWayland for the program's own.
 
 import { spawn, execFile } from 'node:child_process';
-import { after, afterEach, before } from 'node:test';
 import { chownSync, chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { writeFileSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { App, Desktop, PROGRAM, sleep, waitFor, withTimeout } from './harness.mjs';
+import { App, Desktop, PROGRAM, sleep, useDesktop, waitFor, withTimeout } from './harness.mjs';
 
 const run = promisify(execFile);
 
@@ -53,7 +52,7 @@ export class SwayDesktop extends Desktop {
   root = '';
 
   async open() {
-    const { runtime, home } = this.prepare('marlowen-sway-');
+    const { runtime, home, base } = this.prepare('marlowen-sway-');
     const config = join(this.root, 'sway.config');
     writeFileSync(
       config,
@@ -65,13 +64,6 @@ export class SwayDesktop extends Desktop {
         `exec echo "$DISPLAY" > ${join(home, 'display')}`,
       ].join('\n') + '\n',
     );
-    const base = {
-      PATH: process.env.PATH,
-      LANG: 'C.UTF-8',
-      TZ: 'UTC',
-      HOME: home,
-      XDG_RUNTIME_DIR: runtime,
-    };
     const { stdout } = await run(
       ...asUser('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1']),
       { env: base },
@@ -134,7 +126,15 @@ export class SwayDesktop extends Desktop {
     this.program = join(this.root, 'marlowen');
     copyFileSync(PROGRAM, this.program);
     chmodSync(this.program, 0o755);
-    return { runtime, home };
+    // The session's environment: nothing of the machine's own session leaks in.
+    const base = {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      TZ: 'UTC',
+      HOME: home,
+      XDG_RUNTIME_DIR: runtime,
+    };
+    return { runtime, home, base };
   }
 
   /** XWayland lets in its own user's clients only. */
@@ -272,23 +272,15 @@ export function ownHome(home) {
 /** One session (headless Sway unless told) for a file's tests; each test's program is ended
  * after it. */
 export function useSession(makeHome, Kind = SwayDesktop) {
-  const desktop = new Kind();
-  const apps = [];
-  const homes = [];
-  before(() => desktop.open());
-  afterEach(async () => {
-    for (const app of apps.splice(0)) await app.stop();
-  });
-  after(async () => {
-    for (const app of apps.splice(0)) await app.stop();
-    await desktop.stop();
-    for (const home of homes) home.remove();
+  const session = useDesktop({
+    desktop: new Kind(),
+    newHome: makeHome,
+    launchApp: (desktop, home) => WaylandApp.launch(desktop, home),
   });
   return {
-    desktop,
+    desktop: session.desktop,
     async launch(settings) {
-      const home = makeHome();
-      homes.push(home);
+      const home = session.home();
       if (settings !== undefined) {
         mkdirSync(home.configDir, { recursive: true });
         writeFileSync(home.settingsFile, JSON.stringify(settings));
@@ -296,9 +288,7 @@ export function useSession(makeHome, Kind = SwayDesktop) {
         own(home.settingsFile);
       }
       ownHome(home);
-      const app = await WaylandApp.launch(desktop, home);
-      apps.push(app);
-      return app;
+      return session.launch(home);
     },
   };
 }
@@ -314,7 +304,7 @@ export class GnomeDesktop extends SwayDesktop {
   #shell = null;
 
   async open() {
-    const { runtime, home } = this.prepare('marlowen-gnome-');
+    const { runtime, home, base } = this.prepare('marlowen-gnome-');
     const busFile = join(home, 'bus');
     const inner = [
       'mount -t tmpfs tmpfs /run/systemd',
@@ -326,13 +316,6 @@ export class GnomeDesktop extends SwayDesktop {
         `gnome-shell --headless --wayland --wayland-display wayland-g --unsafe-mode ` +
         `--virtual-monitor ${WAYLAND_SCREEN.w}x${WAYLAND_SCREEN.h}'`,
     ].join('\n');
-    const base = {
-      PATH: process.env.PATH,
-      LANG: 'C.UTF-8',
-      TZ: 'UTC',
-      HOME: home,
-      XDG_RUNTIME_DIR: runtime,
-    };
     this.#shell = spawn('unshare', ['-m', '--propagation', 'private', 'sh', '-c', inner], {
       env: base,
       stdio: ['ignore', 'ignore', 'pipe'],
