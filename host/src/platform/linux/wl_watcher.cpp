@@ -14,13 +14,11 @@
 #include <mutex>
 #include <thread>
 
-#include "app/host_core.hpp"
-#include "app/host_gesture_hooks.hpp"
+#include "app/watcher_skeleton.hpp"
 #include "platform/linux/wl_data_control.hpp"
 #include "platform/linux/wl_desktop_ipc.hpp"
 #include "platform/linux/x11_capture_sources.hpp"
 #include "platform/linux/x11_support.hpp"
-#include "watcher/capture_worker.hpp"
 #include "watcher/selection_settle.hpp"
 
 namespace marlowen {
@@ -185,77 +183,70 @@ class WlCaptureSources final : public CaptureSources {
     std::optional<FocusedWindow> m_focused;  // as foreground_app() last found it
 };
 
-class WlWatcher final : public SelectionWatcher {
+// The Wayland desktop's part of the watcher: a settled change of the selection is the gesture.
+// Sources, the wake-up and the settle timer exist from construction, so that the capture
+// thread, which the skeleton may start before the gestures, finds them.
+class WlWatcherBackend final : public WatcherBackend {
   public:
-    WlWatcher(HostCore& core, X11WatcherHooks hooks, DesktopReport report,
-              std::unique_ptr<WlDataControl> wayland)
-        : m_core(core),
-          m_hooks(std::move(hooks)),
-          m_report(std::move(report)),
-          m_wayland(std::move(wayland)) {}
-    ~WlWatcher() override { stop(); }
-
-    void start() override {
-        std::lock_guard lock(m_mutex);
-        if (m_started) return;
-        m_started = true;
+    WlWatcherBackend(DesktopReport report, std::unique_ptr<WlDataControl> wayland)
+        : m_report(std::move(report)), m_wayland(std::move(wayland)) {
         x11::install_error_trap();
         m_sources = choose_desktop_sources(session_facts(m_wayland.get()));
         m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         m_timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
         if (m_wake < 0 || m_timer < 0) return;
-
         const bool data_control =
             m_sources.selection != SelectionFeed::XWaylandPrimary &&
             m_wayland->watch(m_sources.selection, [this](WlSelection which, bool has_text) {
                 if (which == WlSelection::Primary) selection_changed(has_text);
             });
         if (!data_control) m_sources.selection = SelectionFeed::XWaylandPrimary;
+    }
+    ~WlWatcherBackend() override {
+        stop_gestures();
+        for (int fd : {m_wake, m_timer}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+
+    std::unique_ptr<CaptureSources> open_capture_sources() override {
+        if (m_wake < 0) return nullptr;
+        return std::make_unique<WlCaptureSources>(m_sources, x11::open_trapped_display(), m_shared,
+                                                  m_wake, m_report);
+    }
+
+    void start_gestures(GestureHooks hooks) override {
+        if (m_wake < 0 || m_timer < 0) return;
+        m_hooks = std::move(hooks);
         m_watch_display = x11::open_trapped_display();
-        if (m_watch_display) watch_x11(!data_control);
+        if (m_watch_display) watch_x11(!wayland_feed());
         // What came in while setting up was the old selection; the watch thread is not running
         // yet, so the rule is still this thread's alone.
         m_settle.watching();
-
-        m_channel.open();
-        m_capture_sources.emplace(m_sources, x11::open_trapped_display(), m_shared, m_wake,
-                                  m_report);
-        m_worker.emplace([this] { return m_core.state().browsers_allowed(); }, m_core.shell(),
-                         m_core.clock(), *m_capture_sources);
-        m_capture_thread =
-            std::jthread([this](std::stop_token stop) { m_worker->run(m_channel, stop); });
         m_watch_thread = std::jthread([this](std::stop_token stop) { watch_loop(stop); });
     }
 
-    void request_forced_capture() override { m_channel.send(CaptureRequest{CaptureKind::Forced}); }
-
-    void stop() override {
-        std::lock_guard lock(m_mutex);
+    void stop_gestures() override {
         if (m_watch_thread.joinable()) {
             m_watch_thread.request_stop();
             wake();
             m_watch_thread.join();
         }
-        if (m_capture_thread.joinable()) {
-            m_capture_thread.request_stop();
-            m_channel.close();
-            m_capture_thread.join();
-        }
-        m_channel.close();
-        m_worker.reset();
-        m_capture_sources.reset();
         if (m_watch_display) {
             x11::stop_trapping(m_watch_display);
             XCloseDisplay(m_watch_display);
             m_watch_display = nullptr;
         }
-        for (int* fd : {&m_wake, &m_timer}) {
-            if (*fd >= 0) close(*fd);
-            *fd = -1;
-        }
     }
 
+    // Nobody's clicks can be seen here, over the card or elsewhere.
+    bool over_card(ScreenPoint) override { return false; }
+    std::chrono::milliseconds double_click_time() override { return {}; }
+
   private:
+    // The selection comes from data-control; otherwise from XWayland's PRIMARY.
+    bool wayland_feed() const { return m_sources.selection != SelectionFeed::XWaylandPrimary; }
+
     void wake() {
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = write(m_wake, &one, sizeof one);
@@ -283,22 +274,13 @@ class WlWatcher final : public SelectionWatcher {
         x11::failed_since_last_check(m_watch_display);
     }
 
-    GestureHooks& hooks() {
-        if (!m_gesture_hooks) {
-            m_gesture_hooks = host_gesture_hooks(
-                m_core, m_hooks.post_to_main, m_channel, [](ScreenPoint) { return false; },
-                [] { return std::chrono::milliseconds(0); });
-        }
-        return *m_gesture_hooks;
-    }
-
     void selection_changed(bool has_content) {
         {
             std::lock_guard lock(m_shared.selection_mutex);
             ++m_shared.generation;
         }
         // Nobody's clicks can be seen here: a new selection is what sends the card away.
-        if (hooks().card_shown && hooks().card_shown()) hooks().dismiss();
+        if (m_hooks.card_shown && m_hooks.card_shown()) m_hooks.dismiss();
         const auto due = m_settle.changed(Clock::now(), has_content);
         arm(due);
     }
@@ -326,7 +308,7 @@ class WlWatcher final : public SelectionWatcher {
             generation = m_shared.generation;
         }
         // The text is read now, while it is the selection that settled.
-        if (m_sources.selection != SelectionFeed::XWaylandPrimary) {
+        if (wayland_feed()) {
             auto text = m_wayland->read(WlSelection::Primary, kReadWait);
             std::lock_guard lock(m_shared.selection_mutex);
             m_shared.read_generation = generation;
@@ -335,7 +317,7 @@ class WlWatcher final : public SelectionWatcher {
         GestureTrace trace;
         trace.press_stamp = generation;
         trace.settled = true;
-        hooks().capture(CaptureRequest{CaptureKind::Gesture, trace});
+        m_hooks.capture(CaptureRequest{CaptureKind::Gesture, trace});
     }
 
     void answer_forced_read() {
@@ -393,7 +375,7 @@ class WlWatcher final : public SelectionWatcher {
     }
 
     void watch_loop(std::stop_token stop) {
-        const bool wayland = m_sources.selection != SelectionFeed::XWaylandPrimary;
+        const bool wayland = wayland_feed();
         while (!stop.stop_requested()) {
             if (wayland) m_wayland->prepare();
             if (m_watch_display) take_x11_events();
@@ -412,26 +394,18 @@ class WlWatcher final : public SelectionWatcher {
         }
     }
 
-    HostCore& m_core;
-    X11WatcherHooks m_hooks;
     DesktopReport m_report;
     std::unique_ptr<WlDataControl> m_wayland;
-    std::mutex m_mutex;  // start and stop
-    bool m_started = false;
     DesktopSources m_sources;
+    GestureHooks m_hooks;
     SelectionSettle m_settle;  // the watch thread's alone
     Shared m_shared;
-    CaptureChannel m_channel;
-    std::optional<GestureHooks> m_gesture_hooks;
-    std::optional<WlCaptureSources> m_capture_sources;
-    std::optional<CaptureWorker> m_worker;
     Display* m_watch_display = nullptr;
     int m_fixes_event_base = 0;
     bool m_fixes = false;
     int m_xi_opcode = -1;
     int m_wake = -1;
     int m_timer = -1;
-    std::jthread m_capture_thread;
     std::jthread m_watch_thread;
 };
 
@@ -441,8 +415,9 @@ std::unique_ptr<SelectionWatcher> make_wl_watcher(HostCore& core, X11WatcherHook
                                                   DesktopReport report) {
     auto wayland = WlDataControl::connect();
     if (!wayland) return nullptr;
-    return std::make_unique<WlWatcher>(core, std::move(hooks), std::move(report),
-                                       std::move(wayland));
+    return make_selection_watcher(
+        core, std::move(hooks.post_to_main),
+        std::make_unique<WlWatcherBackend>(std::move(report), std::move(wayland)));
 }
 
 }  // namespace marlowen
