@@ -7,8 +7,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { makeHome, sleep } from './harness.mjs';
+import { makeHome, sleep, waitFor } from './harness.mjs';
 import { GnomeDesktop, useSession } from './wayland.mjs';
+
+const WELCOME_TITLE = 'Welcome to Marlowen';
 
 const skip = GnomeDesktop.available ? false : 'needs root for a private mount namespace';
 const { desktop, launch } = skip ? {} : useSession(makeHome, GnomeDesktop);
@@ -16,17 +18,28 @@ const { desktop, launch } = skip ? {} : useSession(makeHome, GnomeDesktop);
 async function ready() {
   const app = await launch();
   await app.waitMapped('welcome');
-  // The shell opens its overview once it has started, over every window.
-  await desktop.eval("imports.ui.main.overview.hide(); ''");
+  // The shell opens its overview once it has started, over every window; hiding it is animated,
+  // and a loaded machine takes its time.
+  await waitFor(
+    async () =>
+      !(await desktop.eval('imports.ui.main.overview.hide(); imports.ui.main.overview.visible')),
+    'the overview to go',
+  );
   // Selections made while one of the program's own windows has the focus are the user's work
-  // with the program: the welcome window goes, as a user would close it.
+  // with the program: the welcome window goes, as a user would close it. It is found by its
+  // title, as the focus may not have reached it yet.
   await desktop.eval(
-    "const w = global.display.focus_window; if (w) w.delete(global.get_current_time()); ''",
+    `global.get_window_actors().map((a) => a.get_meta_window())
+       .filter((w) => w.get_title() === ${JSON.stringify(WELCOME_TITLE)})
+       .forEach((w) => w.delete(global.get_current_time())); ''`,
   );
   await app.waitMapped('welcome', false);
   await sleep(2000);
   return app;
 }
+
+/** The program's own words, for a failure's message. */
+const said = (app) => `; the program said: ${app.process.stderrText().slice(-4000)}`;
 
 test(
   'a new PRIMARY selection that settles shows the pill; a word shows nothing',
@@ -34,7 +47,9 @@ test(
   async () => {
     const app = await ready();
     await desktop.selectPrimary('1730793600');
-    const pill = await app.waitMapped('card', true, 5000);
+    const pill = await app.waitMapped('card', true, 10000).catch((e) => {
+      throw new Error(e.message + said(app));
+    });
     assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
     // Mapped is not yet painted: the screenshot is to be looked at.
     await sleep(1500);
@@ -51,7 +66,9 @@ test('marlowen --card shows the card for the current selection', { skip }, async
   await desktop.selectPrimary('2024-11-05T08:00:00Z');
   const done = await app.card();
   assert.equal(done.code, 0, 'the second launch hands over and ends');
-  await app.waitMapped('card', true, 5000);
+  await app.waitMapped('card', true, 10000).catch((e) => {
+    throw new Error(e.message + said(app));
+  });
   await sleep(500);
   const card = await app.info('card');
   assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
