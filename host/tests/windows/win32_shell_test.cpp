@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -216,6 +217,37 @@ TEST_F(Win32ShellTest, FocusReachesTheViewAndThePopupGoesWhenAnotherWindowIsActi
     pump();
     EXPECT_EQ(GetForegroundWindow(), shell.window(kWelcomeLabel));
     EXPECT_EQ(shell.is_visible(kPopupLabel), false);
+}
+
+TEST_F(Win32ShellTest, TheForegroundWindowIsReadAndGivenBack) {
+    const auto card = shell.system_window(kCardLabel);
+    const auto welcome = shell.system_window(kWelcomeLabel);
+    ASSERT_TRUE(card && welcome);
+    EXPECT_NE(card, welcome);
+    EXPECT_FALSE(shell.system_window("nothing"));
+
+    ASSERT_TRUE(shell.show(kWelcomeLabel));
+    ASSERT_TRUE(shell.focus(kWelcomeLabel));
+    pump();
+    EXPECT_EQ(shell.active_window(), welcome);
+    ASSERT_TRUE(shell.show_on_top_without_activation(kCardLabel));
+    ASSERT_TRUE(shell.set_activatable(kCardLabel, true));
+    ASSERT_TRUE(shell.focus(kCardLabel));
+    pump();
+    EXPECT_EQ(shell.active_window(), card);
+
+    EXPECT_TRUE(shell.activate_window(*welcome));
+    pump();
+    EXPECT_EQ(GetForegroundWindow(), shell.window(kWelcomeLabel));
+    EXPECT_EQ(shell.active_window(), welcome);
+
+    // A window that is gone cannot take it.
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    EXPECT_FALSE(shell.activate_window(reinterpret_cast<std::uintptr_t>(gone)));
+    EXPECT_EQ(GetForegroundWindow(), shell.window(kWelcomeLabel));
 }
 
 TEST_F(Win32ShellTest, MonitorsAndFoldersComeFromTheSystem) {
