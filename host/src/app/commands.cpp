@@ -125,6 +125,16 @@ CommandResult js_log(HostCore&, const CommandArgs& args) {
     return kNull;
 }
 
+CommandResult desktop_status(HostCore& core, const CommandArgs&) {
+    return core.desktop().desktop_status();
+}
+
+CommandResult install_desktop_helper(HostCore& core, const CommandArgs&) {
+    auto installed = core.desktop().install_desktop_helper();
+    if (!installed) return std::unexpected(installed.error());
+    return core.desktop().desktop_status();
+}
+
 // Reading other applications' selections needs no permission here.
 CommandResult ax_status(HostCore&, const CommandArgs&) { return Json(true); }
 
@@ -169,6 +179,8 @@ const std::array kCommands = {
     Command{"open_url", open_url},
     Command{"set_autostart", set_autostart},
     Command{"autostart_status", autostart_status},
+    Command{"desktop_status", desktop_status},
+    Command{"install_desktop_helper", install_desktop_helper},
     Command{"version", version},
     Command{"quit", quit},
     Command{"js_log", js_log},

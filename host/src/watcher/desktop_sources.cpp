@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 #include "watcher/anchor_rules.hpp"
@@ -87,6 +88,33 @@ DesktopSources choose_desktop_sources(const SessionFacts& facts) {
             break;
     }
     return sources;
+}
+
+SessionFacts environment_session_facts() {
+    SessionFacts facts;
+    if (const char* desktop = std::getenv("XDG_CURRENT_DESKTOP")) facts.current_desktop = desktop;
+    facts.wayland_display = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    facts.hyprland_signature = std::getenv("HYPRLAND_INSTANCE_SIGNATURE") != nullptr;
+    facts.sway_socket = std::getenv("SWAYSOCK") != nullptr;
+    return facts;
+}
+
+const char* session_name(SessionKind kind) {
+    switch (kind) {
+        case SessionKind::X11:
+            return "x11";
+        case SessionKind::Gnome:
+            return "gnome";
+        case SessionKind::Kde:
+            return "kde";
+        case SessionKind::Sway:
+            return "sway";
+        case SessionKind::Hyprland:
+            return "hyprland";
+        case SessionKind::OtherWayland:
+            break;
+    }
+    return "wayland";
 }
 
 std::optional<ScreenPoint> fallback_pointer(std::optional<SeenPointer> last_seen,

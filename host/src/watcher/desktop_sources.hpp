@@ -56,6 +56,14 @@ struct DesktopSources {
 
 DesktopSources choose_desktop_sources(const SessionFacts& facts);
 
+// What the process's environment says of its session; the compositor's globals are left to
+// whoever connects to it.
+SessionFacts environment_session_facts();
+
+// The session's name as the pages know it: "x11", "gnome", "kde", "sway", "hyprland" or
+// "wayland".
+const char* session_name(SessionKind kind);
+
 // The interface names of the two data-control protocols, as the compositor announces them.
 inline constexpr const char* kExtDataControl = "ext_data_control_manager_v1";
 inline constexpr const char* kWlrDataControl = "zwlr_data_control_manager_v1";

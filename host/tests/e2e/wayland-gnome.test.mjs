@@ -73,3 +73,29 @@ test('marlowen --card shows the card for the current selection', { skip }, async
   const card = await app.info('card');
   assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
 });
+
+// Last, as the extension stays in the session's shell once it is loaded.
+test(
+  'with the GNOME Shell extension, the pill stands at the pointer the shell reports',
+  {
+    skip,
+  },
+  async () => {
+    assert.equal(await desktop.installExtension(), 'enabled');
+    const app = await ready();
+    // Over the shell's own background, where XWayland never sees the pointer.
+    const point = { x: 900, y: 600 };
+    await desktop.pointTo(point.x, point.y);
+    await desktop.selectPrimary('1730793600');
+    const pill = await app.waitMapped('card', true, 10000).catch((e) => {
+      throw new Error(e.message + said(app));
+    });
+    assert.ok(Math.abs(pill.x - (point.x - 3)) <= 4, `pill x ${pill.x} vs ${point.x}`);
+    // Above the line box ending at the pointer, or below it where there is no room above.
+    const above = Math.abs(pill.y + pill.h - (point.y - 14)) <= 4;
+    const below = Math.abs(pill.y - (point.y - 2)) <= 4;
+    assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
+    await sleep(1500);
+    await desktop.screenshot(join(tmpdir(), 'marlowen-gnome-extension-pill.png'));
+  },
+);

@@ -7,7 +7,7 @@ import { spawn, execFile } from 'node:child_process';
 import { chownSync, chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { writeFileSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { App, Desktop, PROGRAM, sleep, useDesktop, waitFor, withTimeout } from './harness.mjs';
 
@@ -299,6 +299,9 @@ export function useSession(makeHome, Kind = SwayDesktop) {
  * ones, so it uses its own stand-alone login handling and a system bus of the test's own,
  * and nothing of the machine's is touched. Needs root (for the namespace).
  */
+/** The program's GNOME Shell extension, by its identifier. */
+export const GNOME_EXTENSION = 'marlowen@ostravel.dev';
+
 export class GnomeDesktop extends SwayDesktop {
   static available = asRoot;
   #shell = null;
@@ -388,6 +391,48 @@ export class GnomeDesktop extends SwayDesktop {
 
   async activeWindow() {
     return this.eval('global.display.focus_window ? global.display.focus_window.get_pid() : 0');
+  }
+
+  /**
+   * Installs the program's GNOME Shell extension the way its settings do, then has the running
+   * shell load it, as the next login would.
+   */
+  async installExtension() {
+    const tool = join(this.root, 'install_gnome_extension');
+    copyFileSync(join(dirname(PROGRAM), 'install_gnome_extension'), tool);
+    chmodSync(tool, 0o755);
+    await this.as(tool);
+    const uuid = JSON.stringify(GNOME_EXTENSION);
+    await waitFor(
+      () => this.eval(`global.settings.get_strv('enabled-extensions').includes(${uuid})`),
+      'the extension to be enabled in the settings',
+    );
+    return this.eval(
+      `const { Gio, GLib } = imports.gi;
+       const manager = imports.ui.main.extensionManager;
+       if (!manager.lookup(${uuid})) {
+         const dir = Gio.File.new_for_path(
+           GLib.build_filenamev([GLib.get_user_data_dir(), 'gnome-shell', 'extensions', ${uuid}]));
+         manager.loadExtension(manager.createExtensionObject(
+           ${uuid}, dir, imports.misc.extensionUtils.ExtensionType.PER_USER));
+       }
+       const extension = manager.lookup(${uuid});
+       extension.state === 1 ? 'enabled' : String(extension.error || extension.state)`,
+    );
+  }
+
+  /** Moves the shell's pointer, through a virtual pointer of the shell's own seat. */
+  async pointTo(x, y) {
+    await this.eval(
+      `const { Clutter, GLib } = imports.gi;
+       globalThis.marlowenPointer ??= Clutter.get_default_backend().get_default_seat()
+         .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+       globalThis.marlowenPointer.notify_absolute_motion(GLib.get_monotonic_time(), ${x}, ${y}); ''`,
+    );
+    await waitFor(async () => {
+      const [px, py] = await this.eval('global.get_pointer()');
+      return px === x && py === y;
+    }, 'the pointer to move');
   }
 
   async screenshot(file) {

@@ -4,6 +4,7 @@ import { MANAGE_URL } from './account-page.ts';
 import { installErrorReporting } from './error-reporting.ts';
 import { addStyle, appContainer, applyDocumentTheme } from './page-document.ts';
 import { platform } from './platform.ts';
+import { cleanDesktopStatus, desktopRows, type DesktopStatus } from './desktop-rows.ts';
 import {
   CONVERTER_CSS,
   mountConverter,
@@ -32,6 +33,7 @@ html, body { margin: 0; background: transparent; overflow: hidden; }
 #app .et-pop-set > .et-extra { margin-top: 18px; }
 #app .et-pop-set > .et-account { margin-top: 12px; }
 .et-ax-ok { font-size: 12.5px; font-weight: 600; color: var(--ov-success); }
+.et-set-note { font-size: 12.5px; color: var(--ov-text-secondary); max-width: 140px; text-align: right; }
 .et-extra button { height: 30px; font-size: 12.5px; }
 .et-pop-main::-webkit-scrollbar { width: 6px; height: 6px; }
 .et-pop-main::-webkit-scrollbar-track { background: transparent; }
@@ -99,6 +101,7 @@ async function start(): Promise<void> {
   const buildComputer = (el: HTMLElement) => {
     // Builds can overlap (a switch pressed twice quickly); only the latest may write the block.
     let generation = 0;
+    let desktop: DesktopStatus = {};
     const build = async () => {
       const mine = ++generation;
       const ax = platform === 'mac' ? await accessibilityRow() : '';
@@ -108,6 +111,13 @@ async function start(): Promise<void> {
         if (typeof r === 'boolean') autostart = r;
       } catch {
         autostart = undefined;
+      }
+      if (platform === 'linux') {
+        try {
+          desktop = cleanDesktopStatus(await invoke('desktop_status'));
+        } catch {
+          desktop = {};
+        }
       }
       if (mine !== generation) return;
       el.innerHTML =
@@ -125,6 +135,7 @@ async function start(): Promise<void> {
               undefined,
               switchControl('autostart', 'Open at login', autostart),
             )) +
+        desktopRows(desktop, row) +
         row(
           `Marlowen ${version}`,
           `by Ostravel · ${SITE_NAME}`,
@@ -142,6 +153,18 @@ async function start(): Promise<void> {
       }
       if (act === 'ax') {
         void invoke('open_ax_settings');
+        return;
+      }
+      if (act === 'copy-command' && desktop.cardCommand) {
+        void invoke('write_clipboard', { text: desktop.cardCommand });
+        return;
+      }
+      if (act === 'install-helper') {
+        invoke('install_desktop_helper')
+          .catch((e: unknown) =>
+            window.alert(`The GNOME Shell helper was not installed: ${errorText(e)}`),
+          )
+          .finally(() => void build());
         return;
       }
       const which = btn.getAttribute('data-switch');

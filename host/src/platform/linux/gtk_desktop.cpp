@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/linux/gnome_shell_helper.hpp"
 #include "watcher/selection_watcher.hpp"
 
 namespace marlowen {
@@ -32,5 +33,40 @@ bool GtkDesktop::set_autostart(bool on) {
 }
 
 std::optional<bool> GtkDesktop::autostart_enabled() { return m_autostart.enabled(); }
+
+Json GtkDesktop::desktop_status() {
+    Json status = Json::object();
+    status["session"] = session_name(m_session.kind);
+    // The shortcut is grabbed on the X server: under Wayland it works only while an XWayland
+    // window has the focus, so the desktop's own key binding has to run the command.
+    status["shortcut"] = m_session.kind == SessionKind::X11 ? "global" : "command";
+    gchar* found = g_find_program_in_path("marlowen");
+    status["cardCommand"] = card_command(m_session.executable, found);
+    g_free(found);
+    if (m_session.kind == SessionKind::Gnome && m_session.gnome) {
+        switch (m_session.gnome->state()) {
+            case GnomeShellHelper::State::Missing:
+                status["helper"] = "missing";
+                break;
+            case GnomeShellHelper::State::Installed:
+                status["helper"] = "installed";
+                break;
+            case GnomeShellHelper::State::Off:
+                status["helper"] = "off";
+                break;
+            case GnomeShellHelper::State::Active:
+                status["helper"] = "active";
+                break;
+        }
+    }
+    return status;
+}
+
+std::expected<void, std::string> GtkDesktop::install_desktop_helper() {
+    if (m_session.kind != SessionKind::Gnome || !m_session.gnome || !m_session.files) {
+        return DesktopBase::install_desktop_helper();
+    }
+    return m_session.gnome->install(*m_session.files);
+}
 
 }  // namespace marlowen

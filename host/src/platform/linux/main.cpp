@@ -17,6 +17,7 @@
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/linux/account_bodies.hpp"
+#include "platform/linux/gnome_shell_helper.hpp"
 #include "platform/linux/gtk_desktop.hpp"
 #include "platform/linux/gtk_main_thread.hpp"
 #include "platform/linux/gtk_shell.hpp"
@@ -106,9 +107,19 @@ int run(int argc, char** argv) {
 
     GtkShell shell;
     const auto executable = own_executable().value_or(std::filesystem::path(argv[0]));
-    GtkDesktop desktop(
-        XdgAutostart(std::filesystem::path(g_get_user_config_dir()) / "autostart", executable));
     PosixFiles files;
+    const SessionKind session = choose_desktop_sources(environment_session_facts()).session;
+    // GNOME lends where the pointer is and which program has the focus only through our
+    // extension of its shell.
+    GnomeShellHelper gnome(std::filesystem::path(g_get_user_data_dir()) / "gnome-shell" /
+                           "extensions");
+    if (session == SessionKind::Gnome) gnome.start();
+    GtkDesktop desktop(
+        XdgAutostart(std::filesystem::path(g_get_user_config_dir()) / "autostart", executable),
+        GtkDesktop::Session{.kind = session,
+                            .gnome = session == SessionKind::Gnome ? &gnome : nullptr,
+                            .files = &files,
+                            .executable = executable});
     SystemClock clock;
     X11Shortcut shortcut;
     return run_program(StartUpPieces{
@@ -123,14 +134,16 @@ int run(int argc, char** argv) {
         .register_shortcut =
             [&shortcut](std::function<void()> pressed) { shortcut.grab(std::move(pressed)); },
         .make_watcher =
-            [&shell](HostCore& core) {
+            [&shell, &gnome, session](HostCore& core) {
                 // Under a Wayland session X11 sees neither other programs' clicks nor their
                 // selections.
                 const X11WatcherHooks hooks{.post_to_main = run_on_main,
                                             .card_window = card_window_xid(shell)};
                 std::unique_ptr<SelectionWatcher> watcher;
                 if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
-                    watcher = make_wl_watcher(core, hooks, DesktopReport{});
+                    watcher = make_wl_watcher(
+                        core, hooks,
+                        session == SessionKind::Gnome ? gnome.report() : DesktopReport{});
                 }
                 if (!watcher) watcher = make_x11_watcher(core, hooks);
                 return watcher;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -31,11 +30,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kReadWait{1000};
 
 SessionFacts session_facts(const WlDataControl* wayland) {
-    SessionFacts facts;
-    if (const char* desktop = std::getenv("XDG_CURRENT_DESKTOP")) facts.current_desktop = desktop;
+    SessionFacts facts = environment_session_facts();
     facts.wayland_display = wayland != nullptr;
-    facts.hyprland_signature = std::getenv("HYPRLAND_INSTANCE_SIGNATURE") != nullptr;
-    facts.sway_socket = std::getenv("SWAYSOCK") != nullptr;
     if (wayland) facts.globals = wayland->globals();
     return facts;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
+#include "platform/linux/desktop_report.hpp"
 #include "platform/linux/x11_watcher.hpp"
 #include "watcher/desktop_answers.hpp"
 #include "watcher/selection_watcher.hpp"
@@ -11,14 +11,6 @@
 namespace marlowen {
 
 class HostCore;
-
-// What a desktop that reports through a helper of ours (the GNOME Shell extension, the KWin
-// script) last said: where the pointer is and which process has the focus. Asked on the
-// capture worker's thread.
-struct DesktopReport {
-    std::function<std::optional<ScreenPoint>()> pointer;
-    std::function<long()> focused_pid;  // 0 when unknown
-};
 
 // The selection watcher under a Wayland session. No client sees other programs' clicks there,
 // so a new PRIMARY selection that stays unchanged for a moment is the gesture. The selection

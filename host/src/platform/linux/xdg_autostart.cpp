@@ -99,4 +99,21 @@ std::optional<std::filesystem::path> own_executable() {
     return path;
 }
 
+std::string card_command(const std::filesystem::path& executable, const char* found_in_path) {
+    std::error_code error;
+    if (found_in_path != nullptr && std::filesystem::equivalent(executable, found_in_path, error)) {
+        return "marlowen --card";
+    }
+    // Quoted for the desktops' command fields, which split on spaces as a shell does.
+    std::string quoted = "'";
+    for (char c : executable.string()) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "' --card";
+}
+
 }  // namespace marlowen

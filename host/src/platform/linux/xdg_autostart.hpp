@@ -30,6 +30,10 @@ class XdgAutostart {
 // desktop-entry format requires, so that any path starts the program it names.
 std::string autostart_entry(const std::filesystem::path& executable);
 
+// The command a desktop's key binding runs to show the card: the bare name when the program is
+// the one the search path finds, else its whole path.
+std::string card_command(const std::filesystem::path& executable, const char* found_in_path);
+
 // The program's own executable, absolute; nothing when it cannot be told.
 std::optional<std::filesystem::path> own_executable();
 

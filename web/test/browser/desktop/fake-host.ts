@@ -18,6 +18,8 @@ export interface HostConfig {
   ax?: boolean;
   /** The web view's platform string, e.g. "Win32", "MacIntel", "Linux x86_64". */
   platform?: string;
+  /** What desktop_status answers; install_desktop_helper turns a missing helper installed. */
+  desktop?: Record<string, unknown>;
   /** The account service's origin the host hands the pages; FAKE_ACCOUNT_BASE unless given. */
   accountBase?: string;
 }
@@ -68,6 +70,7 @@ function installFakeHost(cfg: HostConfig): void {
     calls: [] as { cmd: string; args: unknown }[],
     listeners: {} as Record<string, Handler[]>,
     clipboard: [] as string[],
+    desktop: { ...(cfg.desktop ?? {}) } as Record<string, unknown>,
   };
   const copy = (v: unknown) => (v === undefined ? null : JSON.parse(JSON.stringify(v)));
   const emit = (event: string, payload: unknown) => {
@@ -113,6 +116,11 @@ function installFakeHost(cfg: HostConfig): void {
         case 'set_autostart':
           state.autostart = a['on'] === true;
           return Promise.resolve(null);
+        case 'desktop_status':
+          return Promise.resolve(copy(state.desktop));
+        case 'install_desktop_helper':
+          state.desktop['helper'] = 'installed';
+          return Promise.resolve(copy(state.desktop));
         case 'write_clipboard':
           state.clipboard.push(String(a['text']));
           return Promise.resolve(null);

@@ -336,7 +336,7 @@ test('the computer block: Open at login when available, browsers switch, Quit', 
         ?.getAttribute('aria-pressed') === 'true',
   );
   const cmds = (await hp.calls()).map((c) => c.cmd);
-  assert.deepEqual(cmds, ['set_autostart', 'autostart_status']);
+  assert.deepEqual(cmds, ['set_autostart', 'autostart_status', 'desktop_status']);
   assert.deepEqual((await hp.calls('set_autostart'))[0]!.args, { on: true });
 
   await p.getByRole('button', { name: 'Quit' }).click();
@@ -347,6 +347,55 @@ test('the computer block: Open at login when available, browsers switch, Quit', 
     const hp2 = await open({ popupView: 'settings', autostart });
     await hp2.page.getByRole('button', { name: 'Quit' }).waitFor();
     assert.equal(await hp2.page.getByText('Open at login').count(), 0, String(autostart));
+    await hp2.close();
+  }
+});
+
+test('the computer block on Wayland: how to bind the shortcut, and the GNOME Shell helper', async () => {
+  const hp = await open({
+    popupView: 'settings',
+    desktop: {
+      session: 'gnome',
+      shortcut: 'command',
+      cardCommand: "'/opt/my apps/marlowen' --card",
+      helper: 'missing',
+    },
+  });
+  const p = hp.page;
+  const block = p.locator('.et-extra');
+  await block.getByText('GNOME Shell helper').waitFor();
+  assert.match(
+    await block.innerText(),
+    /Settings › Keyboard › View and Customize Shortcuts: command '\/opt\/my apps\/marlowen' --card, keys Alt\+Shift\+E/,
+  );
+  await p.getByRole('button', { name: 'Copy command' }).click();
+  await waitForCall(hp, 'write_clipboard');
+  assert.deepEqual((await hp.state()).clipboard, ["'/opt/my apps/marlowen' --card"]);
+  await p.getByRole('button', { name: 'Install' }).click();
+  await waitForCall(hp, 'install_desktop_helper');
+  await block.getByText('Log out and back in to start it').waitFor();
+  assert.equal(await p.getByRole('button', { name: 'Install' }).count(), 0);
+  await hp.close();
+
+  // Where the shortcut works everywhere, and off GNOME, neither row shows.
+  for (const desktop of [
+    { session: 'x11', shortcut: 'global', cardCommand: 'marlowen --card' },
+    { session: 'sway', shortcut: 'command', cardCommand: 'marlowen --card', helper: 'missing' },
+  ]) {
+    const hp2 = await open({ popupView: 'settings', desktop });
+    const text = async () => hp2.page.locator('.et-extra').innerText();
+    await hp2.page.getByRole('button', { name: 'Quit' }).waitFor();
+    await hp2.page.waitForFunction(() =>
+      (
+        window as unknown as { __fakeHost: { state: { calls: { cmd: string }[] } } }
+      ).__fakeHost.state.calls.some((c) => c.cmd === 'desktop_status'),
+    );
+    assert.doesNotMatch(await text(), /GNOME Shell helper/, desktop.session);
+    if (desktop.session === 'sway') {
+      assert.match(await text(), /bindsym Mod1\+Shift\+e exec marlowen --card/);
+    } else {
+      assert.doesNotMatch(await text(), /Keyboard shortcut/);
+    }
     await hp2.close();
   }
 });

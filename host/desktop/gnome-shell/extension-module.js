@@ -1,0 +1,18 @@
+// The entry GNOME Shell 45 and later load.
+import Gio from 'gi://Gio';
+import GLib from 'gi://GLib';
+import Meta from 'gi://Meta';
+import { Extension } from 'resource:///org/gnome/shell/extensions/extension.js';
+import { MarlowenReporter } from './logic.js';
+
+export default class MarlowenExtension extends Extension {
+  enable() {
+    this._reporter = new MarlowenReporter({ Gio, GLib, Meta, global });
+    this._reporter.enable();
+  }
+
+  disable() {
+    this._reporter?.disable();
+    this._reporter = null;
+  }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/linux/desktop_report.hpp"
+
+typedef struct _GDBusConnection GDBusConnection;
+
+namespace marlowen {
+
+class Files;
+
+// The program's side of the GNOME Shell extension: owns the bus name the extension answers,
+// hears its reports, asks it where the pointer is, and installs it.
+class GnomeShellHelper {
+  public:
+    enum class State {
+        Missing,    // not installed for this user
+        Installed,  // installed, but the running shell has not loaded it (log out and in)
+        Off,        // the user turned extensions off
+        Active,     // the running shell runs it
+    };
+
+    explicit GnomeShellHelper(std::filesystem::path extensions_dir)
+        : m_extensions_dir(std::move(extensions_dir)) {}
+    ~GnomeShellHelper();
+    GnomeShellHelper(const GnomeShellHelper&) = delete;
+    GnomeShellHelper& operator=(const GnomeShellHelper&) = delete;
+
+    // On the main thread, once: takes the program's bus name and listens for the extension.
+    void start();
+
+    // Safe on any thread; each asks the extension, falling back on its last report.
+    DesktopReport report();
+
+    State state();
+    // Writes the extension for the running shell's version and enables it for the next login.
+    std::expected<void, std::string> install(Files& files);
+
+  private:
+    struct Seen {
+        ScreenPoint point;
+        long pid = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    bool connect();
+    std::optional<Seen> ask();
+    void heard(Seen seen);
+
+    std::filesystem::path m_extensions_dir;
+    GDBusConnection* m_bus = nullptr;
+    unsigned m_name = 0;
+    unsigned m_subscription = 0;
+    std::mutex m_mutex;
+    std::optional<Seen> m_last;
+};
+
+// GNOME Shell's name for its own D-Bus service, and the extension's.
+inline constexpr const char* kGnomeShellName = "org.gnome.Shell";
+inline constexpr const char* kMarlowenShellName = "dev.ostravel.Marlowen.Shell";
+// The program's own name on the session bus: the extension speaks only to its owner.
+inline constexpr const char* kMarlowenAppName = "dev.ostravel.Marlowen";
+
+}  // namespace marlowen

@@ -1,0 +1,74 @@
+// What the settings tell a Linux user about their desktop: how to get the shortcut where the
+// program cannot grab it, and the GNOME Shell helper the pointer's place depends on.
+import { esc } from '../ui/dom.ts';
+
+/** The host's desktop_status answer; every member may be missing. */
+export interface DesktopStatus {
+  session?: string;
+  shortcut?: 'global' | 'command';
+  cardCommand?: string;
+  helper?: 'missing' | 'installed' | 'off' | 'active';
+}
+
+export function cleanDesktopStatus(v: unknown): DesktopStatus {
+  if (typeof v !== 'object' || v === null) return {};
+  const r = v as Record<string, unknown>;
+  const pick = <T extends string>(x: unknown, allowed: readonly T[]): T | undefined =>
+    typeof x === 'string' && (allowed as readonly string[]).includes(x) ? (x as T) : undefined;
+  return {
+    session: typeof r['session'] === 'string' ? r['session'] : undefined,
+    shortcut: pick(r['shortcut'], ['global', 'command'] as const),
+    cardCommand: typeof r['cardCommand'] === 'string' ? r['cardCommand'] : undefined,
+    helper: pick(r['helper'], ['missing', 'installed', 'off', 'active'] as const),
+  };
+}
+
+/** Where the desktop's own key binding is made, in the desktop's own words. */
+export function bindingHelp(session: string | undefined, command: string): string {
+  const lead = 'Alt+Shift+E works here only over some windows. To use it everywhere, ';
+  switch (session) {
+    case 'gnome':
+      return `${lead}add a custom shortcut in Settings › Keyboard › View and Customize Shortcuts: command ${command}, keys Alt+Shift+E.`;
+    case 'kde':
+      return `${lead}add it in System Settings › Shortcuts › Add New › Command or Script: command ${command}, keys Alt+Shift+E.`;
+    case 'sway':
+      return `${lead}add this line to ~/.config/sway/config: bindsym Mod1+Shift+e exec ${command}`;
+    case 'hyprland':
+      return `${lead}add this line to ~/.config/hypr/hyprland.conf: bind = ALT SHIFT, E, exec, ${command}`;
+    default:
+      return `${lead}bind the command ${command} to Alt+Shift+E in your desktop's keyboard settings.`;
+  }
+}
+
+const HELPER_STATE: Record<string, string> = {
+  installed: 'Log out and back in to start it',
+  off: "Extensions are off in GNOME's Extensions app",
+  active: 'On',
+};
+
+/** The rows, built with the page's own row maker; empty where there is nothing to tell. */
+export function desktopRows(
+  status: DesktopStatus,
+  row: (label: string, explain: string | undefined, control: string) => string,
+): string {
+  let html = '';
+  if (status.shortcut === 'command' && status.cardCommand) {
+    html += row(
+      'Keyboard shortcut',
+      bindingHelp(status.session, status.cardCommand),
+      `<button type="button" class="et-btn et-btn-ghost" data-computer="copy-command">Copy command</button>`,
+    );
+  }
+  if (status.session === 'gnome' && status.helper) {
+    const control =
+      status.helper === 'missing'
+        ? `<button type="button" class="et-btn et-btn-ghost" data-computer="install-helper">Install</button>`
+        : `<span class="${status.helper === 'active' ? 'et-ax-ok' : 'et-set-note'}">${esc(HELPER_STATE[status.helper] ?? '')}</span>`;
+    html += row(
+      'GNOME Shell helper',
+      'Puts the button beside the pointer and tells Marlowen which app you selected in. It never sees what you select.',
+      control,
+    );
+  }
+  return html;
+}
