@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { makeHome, sleep, waitFor } from './harness.mjs';
+import { makeHome, sleep } from './harness.mjs';
 import { GnomeDesktop, useSession } from './wayland.mjs';
 
 const WELCOME_TITLE = 'Welcome to Marlowen';
@@ -18,21 +18,11 @@ const { desktop, launch } = skip ? {} : useSession(makeHome, GnomeDesktop);
 async function ready() {
   const app = await launch();
   await app.waitMapped('welcome');
-  // The shell opens its overview once it has started, over every window; hiding it is animated,
-  // and a loaded machine takes its time.
-  await waitFor(
-    async () =>
-      !(await desktop.eval('imports.ui.main.overview.hide(); imports.ui.main.overview.visible')),
-    'the overview to go',
-  );
+  await desktop.hideOverview();
   // Selections made while one of the program's own windows has the focus are the user's work
   // with the program: the welcome window goes, as a user would close it. It is found by its
   // title, as the focus may not have reached it yet.
-  await desktop.eval(
-    `global.get_window_actors().map((a) => a.get_meta_window())
-       .filter((w) => w.get_title() === ${JSON.stringify(WELCOME_TITLE)})
-       .forEach((w) => w.delete(global.get_current_time())); ''`,
-  );
+  await desktop.closeWindows(WELCOME_TITLE);
   await app.waitMapped('welcome', false);
   await sleep(2000);
   return app;

@@ -421,6 +421,25 @@ export class GnomeDesktop extends SwayDesktop {
     );
   }
 
+  /** Hides the overview the shell opens once it has started, over every window. Hiding it is
+   * animated, and a loaded machine takes its time. */
+  async hideOverview() {
+    await waitFor(
+      async () =>
+        !(await this.eval('imports.ui.main.overview.hide(); imports.ui.main.overview.visible')),
+      'the overview to go',
+    );
+  }
+
+  /** Closes every window with that title, as its close button would. */
+  async closeWindows(title) {
+    await this.eval(
+      `global.get_window_actors().map((a) => a.get_meta_window())
+         .filter((w) => w.get_title() === ${JSON.stringify(title)})
+         .forEach((w) => w.delete(global.get_current_time())); ''`,
+    );
+  }
+
   /** Moves the shell's pointer, through a virtual pointer of the shell's own seat. */
   async pointTo(x, y) {
     await this.eval(
