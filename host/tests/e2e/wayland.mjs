@@ -486,3 +486,146 @@ export class GnomeDesktop extends SwayDesktop {
     rmSync(this.root, { recursive: true, force: true });
   }
 }
+
+/**
+ * Headless KWin (Plasma's compositor) with XWayland. The installed binary carries a file
+ * capability that this container refuses to execute, so a copy runs; it keeps the name
+ * kwin_wayland, which its platform plugin checks. Its scripting interface answers on the
+ * session's bus.
+ */
+export class KWinDesktop extends SwayDesktop {
+  static available = existsSync('/usr/bin/kwin_wayland');
+  #selection = null;
+
+  async open() {
+    const { runtime, home, base } = this.prepare('marlowen-kwin-');
+    const kwin = join(this.root, 'kwin_wayland');
+    copyFileSync('/usr/bin/kwin_wayland', kwin);
+    chmodSync(kwin, 0o755);
+    const { stdout } = await run(
+      ...asUser('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1']),
+      { env: base },
+    );
+    const [address, pid] = stdout.trim().split('\n');
+    this.busPid = Number(pid);
+    const displayFile = join(home, 'display');
+    // The session's one program writes XWayland's display down; KWin ends with it.
+    this.sway = spawnAs(
+      kwin,
+      [
+        '--virtual',
+        '--xwayland',
+        '--width',
+        String(WAYLAND_SCREEN.w),
+        '--height',
+        String(WAYLAND_SCREEN.h),
+        '--socket',
+        'wayland-k',
+        '--exit-with-session',
+        `sh -c 'echo "$DISPLAY" > ${displayFile}; exec sleep 100000'`,
+      ],
+      { ...base, DBUS_SESSION_BUS_ADDRESS: address },
+    );
+    const display = await waitFor(
+      async () => {
+        if (!existsSync(displayFile)) return undefined;
+        const text = (await run('cat', [displayFile])).stdout.trim();
+        return text.startsWith(':') ? text : undefined;
+      },
+      "KWin's XWayland",
+      60000,
+    );
+    this.env = {
+      ...base,
+      DBUS_SESSION_BUS_ADDRESS: address,
+      WAYLAND_DISPLAY: 'wayland-k',
+      DISPLAY: display,
+      XDG_CURRENT_DESKTOP: 'KDE',
+      XDG_SESSION_TYPE: 'wayland',
+    };
+    this.runtime = runtime;
+    this.home = home;
+  }
+
+  /**
+   * A terminal showing `lines`, focused. An X11 one (xterm): foot maps no window under this
+   * headless KWin.
+   */
+  async terminal(lines) {
+    const script = `printf '%s\\n' ${lines.map((l) => `'${l}'`).join(' ')}; exec sleep 600`;
+    const child = this.spawn('xterm', ['-geometry', '80x20+100+100', '-e', 'sh', '-c', script]);
+    await waitFor(async () => (await this.activeWindow()) === 'xterm', 'the terminal');
+    return child;
+  }
+
+  /** Runs a KWin script's function body and resolves with what it returned. A script's print()
+   * goes to KWin's log only; a call to a name nobody owns is seen by a bus monitor. */
+  async script(code) {
+    const file = join(this.home, `probe-${Date.now()}.js`);
+    writeFileSync(
+      file,
+      `callDBus('org.marlowen.Probe', '/probe', 'org.marlowen.Probe', 'Answer', ` +
+        `JSON.stringify((function () { ${code} })()));\n`,
+    );
+    own(file);
+    const call = (...args) => this.as('gdbus', 'call', '--session', '-d', 'org.kde.KWin', ...args);
+    const id = /\((-?\d+),\)/.exec(
+      await call('-o', '/Scripting', '-m', 'org.kde.kwin.Scripting.loadScript', file, 'probe'),
+    )?.[1];
+    if (id === undefined || Number(id) < 0) throw new Error('KWin did not load the probe');
+    const watch = spawnAs(
+      'dbus-monitor',
+      ['--session', "interface='org.marlowen.Probe'"],
+      this.env,
+      ['ignore', 'pipe', 'ignore'],
+    );
+    let out = '';
+    watch.stdout.on('data', (d) => (out += d));
+    await sleep(300);
+    try {
+      await call('-o', `/${id}`, '-m', 'org.kde.kwin.Script.run');
+      const line = await waitFor(
+        () => /member=Answer[^\n]*\n\s*string "(.*)"\n/.exec(out)?.[1],
+        "the probe's answer",
+      );
+      return JSON.parse(line.replace(/\\"/g, '"'));
+    } finally {
+      watch.kill();
+      await call('-o', '/Scripting', '-m', 'org.kde.kwin.Scripting.unloadScript', 'probe');
+    }
+  }
+
+  /** The active window's resource class, as KWin knows it. */
+  async activeWindow() {
+    return this.script('const w = workspace.activeClient; return w ? w.resourceName : "";');
+  }
+
+  async pointer() {
+    return this.script('return { x: workspace.cursorPos.x, y: workspace.cursorPos.y };');
+  }
+
+  /** Sets PRIMARY from an X11 client, which KWin hands on to the Wayland side. */
+  async selectPrimary(text) {
+    this.#selection?.kill();
+    const child = spawn(...asUser('xclip', ['-quiet', '-selection', 'primary']), {
+      env: this.env,
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
+    child.stdin.end(text);
+    this.#selection = child;
+    await sleep(200);
+  }
+
+  /** One X11 window's picture: XWayland without a root window of its own shows no screen. */
+  async screenshot(file, window) {
+    const shot = join(this.home, 'shot.png');
+    await this.as('import', '-window', window, shot);
+    copyFileSync(shot, file);
+    return file;
+  }
+
+  async stop() {
+    this.#selection?.kill();
+    await super.stop();
+  }
+}

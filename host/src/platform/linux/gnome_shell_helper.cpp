@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/linux/gnome_extension.hpp"
+#include "platform/linux/session_bus.hpp"
 #include "watcher/desktop_sources.hpp"
 
 namespace marlowen {
@@ -84,10 +85,7 @@ bool GnomeShellHelper::connect() {
 
 void GnomeShellHelper::start() {
     if (m_name || !connect()) return;
-    // Not replaceable: while the program runs, no other program can take the name and with it
-    // the extension's answers.
-    m_name = g_bus_own_name_on_connection(m_bus, kMarlowenAppName, G_BUS_NAME_OWNER_FLAGS_NONE,
-                                          nullptr, nullptr, nullptr, nullptr);
+    m_name = own_program_bus_name(m_bus);
     m_subscription = g_dbus_connection_signal_subscribe(
         m_bus, kMarlowenShellName, kShellInterface, "PrimaryChanged", kShellPath, nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE,

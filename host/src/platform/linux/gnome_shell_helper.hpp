@@ -63,7 +63,5 @@ class GnomeShellHelper {
 // GNOME Shell's name for its own D-Bus service, and the extension's.
 inline constexpr const char* kGnomeShellName = "org.gnome.Shell";
 inline constexpr const char* kMarlowenShellName = "dev.ostravel.Marlowen.Shell";
-// The program's own name on the session bus: the extension speaks only to its owner.
-inline constexpr const char* kMarlowenAppName = "dev.ostravel.Marlowen";
 
 }  // namespace marlowen

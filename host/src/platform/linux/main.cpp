@@ -23,6 +23,7 @@
 #include "platform/linux/gtk_shell.hpp"
 #include "platform/linux/gtk_tray.hpp"
 #include "platform/linux/gtk_windows.hpp"
+#include "platform/linux/kwin_script.hpp"
 #include "platform/linux/posix_files.hpp"
 #include "platform/linux/posix_single_instance.hpp"
 #include "platform/linux/wl_watcher.hpp"
@@ -114,6 +115,9 @@ int run(int argc, char** argv) {
     GnomeShellHelper gnome(std::filesystem::path(g_get_user_data_dir()) / "gnome-shell" /
                            "extensions");
     if (session == SessionKind::Gnome) gnome.start();
+    // KDE Plasma lends them to a script KWin runs for us.
+    KWinReporter kwin(runtime_dir());
+    if (session == SessionKind::Kde) kwin.start();
     GtkDesktop desktop(
         XdgAutostart(std::filesystem::path(g_get_user_config_dir()) / "autostart", executable),
         GtkDesktop::Session{.kind = session,
@@ -134,16 +138,17 @@ int run(int argc, char** argv) {
         .register_shortcut =
             [&shortcut](std::function<void()> pressed) { shortcut.grab(std::move(pressed)); },
         .make_watcher =
-            [&shell, &gnome, session](HostCore& core) {
+            [&shell, &gnome, &kwin, session](HostCore& core) {
                 // Under a Wayland session X11 sees neither other programs' clicks nor their
                 // selections.
                 const X11WatcherHooks hooks{.post_to_main = run_on_main,
                                             .card_window = card_window_xid(shell)};
                 std::unique_ptr<SelectionWatcher> watcher;
                 if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
-                    watcher = make_wl_watcher(
-                        core, hooks,
-                        session == SessionKind::Gnome ? gnome.report() : DesktopReport{});
+                    DesktopReport report;
+                    if (session == SessionKind::Gnome) report = gnome.report();
+                    if (session == SessionKind::Kde) report = kwin.report();
+                    watcher = make_wl_watcher(core, hooks, std::move(report));
                 }
                 if (!watcher) watcher = make_x11_watcher(core, hooks);
                 return watcher;

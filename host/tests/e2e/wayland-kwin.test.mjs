@@ -1,0 +1,76 @@
+// Under a Wayland session of KDE Plasma (headless KWin): the selection comes through KWin's
+// data-control protocol; where the pointer is and which program has the focus come from the
+// script the program has KWin run, as no Wayland client can see either. The selection is made
+// in an X11 client, which KWin hands on to its Wayland side as it does a native program's.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { makeHome, sleep } from './harness.mjs';
+import { KWinDesktop, useSession } from './wayland.mjs';
+
+const skip = KWinDesktop.available ? false : 'needs kwin_wayland';
+const { desktop, launch } = skip ? {} : useSession(makeHome, KWinDesktop);
+
+/** The program, and a terminal in front of its welcome window. */
+async function scene(settings) {
+  const app = await launch(settings);
+  await app.waitMapped('welcome');
+  await desktop.terminal(['created 1730793600 ok']);
+  await sleep(1000);
+  return app;
+}
+
+/** The program's own words, for a failure's message. */
+const said = (app) => `; the program said: ${app.process.stderrText().slice(-4000)}`;
+
+test(
+  'a selection shows the pill at the pointer the KWin script reports',
+  {
+    skip,
+  },
+  async () => {
+    const app = await scene();
+    const point = await desktop.pointer();
+    await desktop.selectPrimary('1730793600');
+    const pill = await app.waitMapped('card', true, 10000).catch((e) => {
+      throw new Error(e.message + said(app));
+    });
+    assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
+    assert.ok(Math.abs(pill.x - (point.x - 3)) <= 4, `pill x ${pill.x} vs ${point.x}`);
+    const above = Math.abs(pill.y + pill.h - (point.y - 14)) <= 4;
+    const below = Math.abs(pill.y - (point.y - 2)) <= 4;
+    assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
+    assert.equal(await desktop.activeWindow(), 'xterm', 'the terminal keeps the focus');
+    // The pointer and the focus came from the script the program had KWin run.
+    const script = readFileSync(
+      join(desktop.runtime, 'dev.ostravel.marlowen', 'kwin-report.js'),
+      'utf8',
+    );
+    assert.match(script, /token: [1-9]\d*,/);
+    await sleep(1000);
+    await desktop.screenshot(join(tmpdir(), 'marlowen-kwin-pill.png'), app.windows.card);
+
+    // A newer selection sends the pill away; a word is no time, so nothing comes back.
+    await desktop.selectPrimary('hello');
+    await app.waitMapped('card', false, 5000);
+    await sleep(1500);
+    assert.equal((await app.info('card')).mapped, false, 'the card window stays hidden');
+  },
+);
+
+test('marlowen --card shows the card for the current selection', { skip }, async () => {
+  const app = await scene();
+  await desktop.selectPrimary('2024-11-05T08:00:00Z');
+  await sleep(500);
+  const done = await app.card();
+  assert.equal(done.code, 0, 'the second launch hands over and ends');
+  await app.waitMapped('card', true, 10000).catch((e) => {
+    throw new Error(e.message + said(app));
+  });
+  await sleep(500);
+  const card = await app.info('card');
+  assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
+});
