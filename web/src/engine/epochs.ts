@@ -32,6 +32,13 @@ const EXCEL_1970 = 25_569;
 const DISCORD_EPOCH_MS = 1_420_070_400_000n;
 const TWITTER_EPOCH_MS = 1_288_834_974_657n;
 
+/** How many digits of a run of digits count: leading zeros do not, but a lone 0 does. */
+export function significantLength(digits: string): number {
+  let i = 0;
+  while (i < digits.length - 1 && digits.charCodeAt(i) === 0x30) i++;
+  return digits.length - i;
+}
+
 /** The parts of an unsigned number that the Unix reading found. */
 export interface NumberText {
   /** The integer digits as written. */
@@ -121,7 +128,7 @@ export function otherEpochs(
   unixNs: bigint | undefined,
   opts: ResolvedOptions,
 ): { readings: Candidate[]; preferred: number } {
-  const len = n.int.replace(/^0+(?=\d)/, '').length;
+  const len = significantLength(n.int);
   const frac = n.frac;
   const readings: Candidate[] = [];
   let preferred = -1;

@@ -11,7 +11,7 @@ import type {
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { readersFor } from './log-formats.ts';
+import { GATED, leadOf } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
 import { fromLocale } from './dates/locales.ts';
 import { readIds } from './ids.ts';
@@ -63,7 +63,16 @@ const DIGITLESS: readonly Recogniser[] = [readIds, readNow];
 const DIGIT = /[\d\uff10-\uff19]/;
 
 function readFirst(t: string, opts: ResolvedOptions): Fragment | undefined {
-  for (const recognise of DIGIT.test(t) ? readersFor(t.charCodeAt(0)) : DIGITLESS) {
+  if (!DIGIT.test(t)) {
+    for (const recognise of DIGITLESS) {
+      const f = recognise(t, opts);
+      if (f && f.candidates.length > 0) return f;
+    }
+    return undefined;
+  }
+  const lead = leadOf(t);
+  for (const [recognise, gate] of GATED) {
+    if (!gate(t, lead)) continue;
     const f = recognise(t, opts);
     if (f && f.candidates.length > 0) return f;
   }
