@@ -5,14 +5,17 @@ import * as chrono from 'chrono-node';
 import anyDateParser from 'any-date-parser';
 import { performance } from 'node:perf_hooks';
 import { createRequire } from 'node:module';
-import { parse } from '../src/engine/index.ts';
 import type { ParseOptions } from '../src/engine/index.ts';
 import { CORPUS, CORPUS_KINDS } from './corpus.ts';
+import { shippedEngine } from './shipped.ts';
 
 // sugar-date's own type file declares no module; only its create is used.
 const Sugar = createRequire(import.meta.url)('sugar-date') as {
   Date: { create(text: string): Date };
 };
+
+// The peers are timed as their packages ship them, and so is the engine.
+const { parse } = await shippedEngine();
 
 const OPTS: ParseOptions = { zone: 'America/New_York', now: 1_730_793_600_000 };
 const REF = new Date(OPTS.now!);

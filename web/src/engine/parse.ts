@@ -16,7 +16,7 @@ import { fromChinese } from './dates/chinese.ts';
 import { fromLocale } from './dates/locales.ts';
 import { readIds } from './ids.ts';
 import { readNow } from './dates/now.ts';
-import { gluedToIdentifier, searchHits, unreadZone, type Hit, type Read } from './search.ts';
+import { gluedToIdentifier, searchHits, unreadZone, type Hit, type Reader } from './search.ts';
 
 /** Longest text the recognisers read whole. */
 const WHOLE_MAX = 160;
@@ -95,8 +95,21 @@ export function parseWhole(text: string, opts: ResolvedOptions): Fragment | unde
   return english === t ? undefined : readFirst(english, opts);
 }
 
+/**
+ * Both searches ask about the same stretches of text, and a log repeats itself: each distinct
+ * text is read once.
+ */
+class OnceReader implements Reader {
+  readonly seen = new Map<string, Fragment | undefined>();
+
+  read(found: string, probe: ResolvedOptions): Fragment | undefined {
+    if (!this.seen.has(found)) this.seen.set(found, parseWhole(found, probe));
+    return this.seen.get(found);
+  }
+}
+
 /** The timestamps the first search pattern finds that read confidently (dates not placed). */
-function patternHits(text: string, probe: ResolvedOptions, read: Read): Hit[] {
+function patternHits(text: string, probe: ResolvedOptions, reader: Reader): Hit[] {
   const hits: Hit[] = [];
   // exec on the shared pattern rather than matchAll, which copies the pattern on every call
   EXTRACT.lastIndex = 0;
@@ -105,7 +118,7 @@ function patternHits(text: string, probe: ResolvedOptions, read: Read): Hit[] {
     const start = m.index;
     const end = start + found.length;
     if (/^\d{10}/.test(found) && gluedToIdentifier(text, start, end)) continue;
-    const f = read(found, probe);
+    const f = reader.read(found, probe);
     if (f && f.candidates[f.primary]?.confident === true) {
       hits.push({ start, end, found, confident: true });
     }
@@ -140,13 +153,7 @@ function flagUnreadZone(text: string, end: number, readings: Candidate[]): void 
 
 export function extract(text: string, opts: ResolvedOptions): FoundFragment | undefined {
   if (!/\d/.test(text)) return undefined; // every timestamp either search finds has digits
-  // Both searches ask about the same stretches of text, and a log repeats itself: each
-  // distinct text is read once.
-  const seen = new Map<string, Fragment | undefined>();
-  const read: Read = (found, probe) => {
-    if (!seen.has(found)) seen.set(found, parseWhole(found, probe));
-    return seen.get(found);
-  };
+  const reader = new OnceReader();
   // Written out: spreading the options into a new record costs more than the reading itself.
   const probe: ResolvedOptions = {
     zone: opts.zone,
@@ -155,8 +162,8 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
     now: opts.now,
     probe: true,
   };
-  const first = patternHits(text, probe, read);
-  const all = searchHits(text, opts, probe, read);
+  const first = patternHits(text, probe, reader);
+  const all = searchHits(text, opts, probe, reader);
   const p = first[0];
   // A reading that takes the first pattern's timestamp with more of its text (a zone, an
   // offset, am/pm, a sign, a zone named first) is the sounder one, confident or not.
@@ -167,7 +174,7 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
   if (!chosen) return undefined;
   // The probe read the chosen text already; only readings it could not place on a zone's
   // clock need reading again.
-  const probed = seen.get(chosen.found);
+  const probed = reader.seen.get(chosen.found);
   const placed = probed?.candidates.every((c) => c.zone === undefined || c.zone.kind === 'fixed');
   const f = placed ? probed : parseWhole(chosen.found, opts);
   if (!f) return undefined;

@@ -105,7 +105,6 @@ const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTHS, 'utc', 'gmt'].map((w) => key
  * name with their dots, commas and blanks ("utc: wednesday., september. 10").
  */
 const LEAD_MAX = 40;
-const DIGIT_RUN = /\d+/g;
 const BLANK = /\s/;
 
 /** What may stand between the words that lead a timestamp and its first digit. */
@@ -181,19 +180,12 @@ function blankThenDate(text: string, end: number, len: number): boolean {
 export function searchMatches(text: string): RegExpExecArray[] {
   const out: RegExpExecArray[] = [];
   let from = 0; // where the last match ended
-  const attempt = (p: number): boolean => {
-    SEARCH_AT.lastIndex = p;
-    const m = SEARCH_AT.exec(text);
-    if (!m) return false;
-    out.push(m);
-    from = p + m[0].length;
-    return true;
-  };
-  DIGIT_RUN.lastIndex = 0;
-  for (let run = DIGIT_RUN.exec(text); run; run = DIGIT_RUN.exec(text)) {
-    const d = run.index;
-    if (d < from) continue;
-    const end = d + run[0].length;
+  // Each run of digits, found by walking the text: a pattern would make an array for each.
+  for (let d = 0, end = 0; d < text.length; d = Math.max(end, from)) {
+    while (d < text.length && !isDigit(text.charCodeAt(d))) d++;
+    if (d === text.length) break;
+    end = d + 1;
+    while (end < text.length && isDigit(text.charCodeAt(end))) end++;
     // Nothing before the run can begin a match unless a letter, a sign or a blank stands
     // right before it; the walk back stops at the end of the last match.
     const before = d > from ? text.charCodeAt(d - 1) : 0;
@@ -203,11 +195,22 @@ export function searchMatches(text: string): RegExpExecArray[] {
       before === 0x2d ||
       before === 0x2212 ||
       leadFill(before);
-    const matched =
-      (lead && leadStarts(text, d, from).some(attempt)) || (mayStart(text, d, end) && attempt(d));
-    if (matched) DIGIT_RUN.lastIndex = Math.max(DIGIT_RUN.lastIndex, from);
+    let m: RegExpExecArray | null = null;
+    if (lead) {
+      for (const p of leadStarts(text, d, from)) if ((m = matchAt(text, p))) break;
+    }
+    if (!m && mayStart(text, d, end)) m = matchAt(text, d);
+    if (m) {
+      out.push(m);
+      from = m.index + m[0].length;
+    }
   }
   return out;
+}
+
+function matchAt(text: string, p: number): RegExpExecArray | null {
+  SEARCH_AT.lastIndex = p;
+  return SEARCH_AT.exec(text);
 }
 
 /** One piece of zone text after a date, or a word that might be one. */
@@ -229,11 +232,18 @@ const TAIL_TOKEN = new RegExp(
 );
 const MAX_TOKENS = 8;
 
-/** The zone tokens right after `at`, each with the text position where it ends. */
-function tailTokens(text: string, at: number): { text: string; end: number }[] {
-  const out: { text: string; end: number }[] = [];
+interface Token {
+  text: string;
+  end: number;
+}
+
+/**
+ * The zone tokens right after `at`, each with the text position where it ends: up to `limit`
+ * of them, added to `out` after those it holds already (which end at `at`).
+ */
+function tailTokens(text: string, at: number, limit: number, out: Token[] = []): Token[] {
   let pos = at;
-  while (out.length < MAX_TOKENS) {
+  while (out.length < limit) {
     let start = pos;
     while (start < text.length && text[start] === ' ') start++;
     TAIL_TOKEN.lastIndex = start;
@@ -290,7 +300,7 @@ function looksLikeZone(token: string, last: boolean, glued: boolean): boolean {
 export function unreadZone(text: string, end: number): string | undefined {
   const rest = text.slice(end).trim();
   if (SPELLED_ZONE.test(rest)) return rest;
-  const first = tailTokens(text, end)[0];
+  const first = tailTokens(text, end, 1)[0];
   if (first === undefined) return undefined;
   const last = text.slice(first.end).trim() === '';
   return looksLikeZone(first.text, last, text[end] === '[') ? first.text : undefined;
@@ -324,7 +334,10 @@ export interface Hit {
   confident: boolean;
 }
 
-export type Read = (found: string, opts: ResolvedOptions) => Fragment | undefined;
+/** What reads the texts the search finds. */
+export interface Reader {
+  read(found: string, opts: ResolvedOptions): Fragment | undefined;
+}
 
 /**
  * The timestamps of the text in order, each read with all of its zone text. A date and time
@@ -334,7 +347,7 @@ export function searchHits(
   text: string,
   opts: ResolvedOptions,
   probe: ResolvedOptions,
-  read: Read,
+  reader: Reader,
 ): Hit[] {
   const hits: Hit[] = [];
   for (const m of searchMatches(text)) {
@@ -342,15 +355,19 @@ export function searchHits(
     const coreEnd = start + m[0].length;
     if (m[1] !== undefined && gluedToIdentifier(text, start, coreEnd)) continue;
     // The longest stretch of zone text that reads as a designator, then the longest reading.
-    const tokens = m[1] !== undefined ? [] : tailTokens(text, coreEnd);
     // Zone text is read from its start: when the first token alone is no designator, no
-    // longer stretch that begins with it is one ("web-01 sshd[4121]" after a syslog time).
-    if (tokens.length > 1 && !parseZoneTail(tokens[0]!.text, opts)) tokens.length = 0;
+    // longer stretch that begins with it is one ("web-01 sshd[4121]" after a syslog time),
+    // and the tokens after it are not looked for.
+    let tokens = m[1] !== undefined ? [] : tailTokens(text, coreEnd, 1);
+    const lead = tokens[0];
+    if (lead !== undefined) {
+      tokens = parseZoneTail(lead.text, opts) ? tailTokens(text, lead.end, MAX_TOKENS, tokens) : [];
+    }
     for (let n = tokens.length; n >= 0; n--) {
       const end = n === 0 ? coreEnd : tokens[n - 1]!.end;
       if (n > 0 && !parseZoneTail(text.slice(coreEnd, end), opts)) continue;
       const found = text.slice(start, end);
-      const f = read(found, probe);
+      const f = reader.read(found, probe);
       if (!f) continue;
       hits.push({ start, end, found, confident: f.candidates[f.primary]?.confident === true });
       break;
