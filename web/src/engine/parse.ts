@@ -43,12 +43,25 @@ function field(options: unknown, key: keyof ParseOptions): unknown {
   }
 }
 
+/** The last zone option given and its canonical form: a page reads with the same zone. */
+let lastZone: unknown;
+let lastCanonical: string | undefined;
+
+function canonicalOption(zone: unknown): string | undefined {
+  if (typeof zone !== 'string') return canonicalZone(zone);
+  if (zone !== lastZone) {
+    lastCanonical = canonicalZone(zone);
+    lastZone = zone;
+  }
+  return lastCanonical;
+}
+
 /** The options as recognisers see them: zone canonical, every default filled in. */
 export function resolveOptions(options?: unknown): ResolvedOptions {
   const unit = field(options, 'numberUnit');
   const now = field(options, 'now');
   return {
-    zone: canonicalZone(field(options, 'zone')) ?? localZone(),
+    zone: canonicalOption(field(options, 'zone')) ?? localZone(),
     dateOrder: field(options, 'dateOrder') === 'DMY' ? 'DMY' : 'MDY',
     // A value that names no unit is kept (as text): the number reader then prefers its first
     // reading and infers nothing. null is how JSON says a member is absent.

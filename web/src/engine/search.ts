@@ -106,6 +106,7 @@ const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTHS, 'utc', 'gmt'].map((w) => key
  */
 const LEAD_MAX = 40;
 const BLANK = /\s/;
+const NEXT_DIGIT = /\d/g;
 
 /** What may stand between the words that lead a timestamp and its first digit. */
 function leadFill(code: number): boolean {
@@ -180,10 +181,12 @@ function blankThenDate(text: string, end: number, len: number): boolean {
 export function searchMatches(text: string): RegExpExecArray[] {
   const out: RegExpExecArray[] = [];
   let from = 0; // where the last match ended
-  // Each run of digits, found by walking the text: a pattern would make an array for each.
-  for (let d = 0, end = 0; d < text.length; d = Math.max(end, from)) {
-    while (d < text.length && !isDigit(text.charCodeAt(d))) d++;
-    if (d === text.length) break;
+  // Each run of digits: the pattern finds where it begins (test makes no match array), the
+  // walk where it ends.
+  for (let d = 0, end = 0; ; d = Math.max(end, from)) {
+    NEXT_DIGIT.lastIndex = d;
+    if (!NEXT_DIGIT.test(text)) break;
+    d = NEXT_DIGIT.lastIndex - 1;
     end = d + 1;
     while (end < text.length && isDigit(text.charCodeAt(end))) end++;
     // Nothing before the run can begin a match unless a letter, a sign or a blank stands
