@@ -57,17 +57,24 @@ async function reader(name: Name): Promise<(text: string) => unknown> {
   }
 }
 
+/** Milliseconds of one pass over the whole corpus. */
+function pass(read: (text: string) => unknown): number {
+  const t0 = performance.now();
+  for (const t of CORPUS) sink = read(t);
+  return performance.now() - t0;
+}
+
+/** Passes untimed for RUN_MS: the reader's code compiled and its caches filled. */
+function warm(read: (text: string) => unknown): void {
+  for (let until = performance.now() + RUN_MS; performance.now() < until;) pass(read);
+}
+
 /** One run: milliseconds of each timed pass over the whole corpus, after the warm-up. */
 function passes(read: (text: string) => unknown): number[] {
-  const pass = () => {
-    const t0 = performance.now();
-    for (const t of CORPUS) sink = read(t);
-    return performance.now() - t0;
-  };
-  for (let until = performance.now() + RUN_MS; performance.now() < until;) pass();
+  warm(read);
   const out: number[] = [];
   for (let until = performance.now() + RUN_MS; out.length < 15 || performance.now() < until;) {
-    out.push(pass());
+    out.push(pass(read));
   }
   return out;
 }
@@ -131,7 +138,9 @@ async function main(): Promise<void> {
       `  ${`ratio to ${peer}`.padEnd(44)} ${r.toFixed(2).padStart(9)} ×   goal > 1  ${r > 1 ? 'met' : 'MISSED'}`,
     );
   }
-  const [text, ms] = worst(await reader('marlowen'));
+  const engine = await reader('marlowen');
+  warm(engine);
+  const [text, ms] = worst(engine);
   console.log(
     `  ${'worst single text'.padEnd(44)} ${ms.toFixed(3).padStart(9)} ms   goal ≤ ${WORST_GOAL_MS} ms  ${ms <= WORST_GOAL_MS ? 'met' : 'MISSED'}  (${text.length} units: ${JSON.stringify(text.slice(0, 40))}…)`,
   );
