@@ -22,6 +22,8 @@ const WORST_GOAL_MS = 2;
 const ROUNDS = 3;
 /** Each run first warms its reader for this long, then times passes for as long again. */
 const RUN_MS = 1000;
+/** How long one timed sample of passes lasts. */
+const SAMPLE_MS = 5;
 
 const NAMES = ['marlowen', 'chrono-node', 'any-date-parser', 'sugar-date'] as const;
 type Name = (typeof NAMES)[number];
@@ -64,17 +66,34 @@ function pass(read: (text: string) => unknown): number {
   return performance.now() - t0;
 }
 
-/** Passes untimed for RUN_MS: the reader's code compiled and its caches filled. */
-function warm(read: (text: string) => unknown): void {
-  for (let until = performance.now() + RUN_MS; performance.now() < until;) pass(read);
+/**
+ * Passes untimed for RUN_MS: the reader's code compiled and its caches filled. Gives the mean
+ * milliseconds of a pass.
+ */
+function warm(read: (text: string) => unknown): number {
+  let n = 0;
+  const t0 = performance.now();
+  while (performance.now() - t0 < RUN_MS) {
+    pass(read);
+    n++;
+  }
+  return (performance.now() - t0) / n;
 }
 
-/** One run: milliseconds of each timed pass over the whole corpus, after the warm-up. */
+/**
+ * One run: milliseconds per pass over the whole corpus, each figure the mean of a sample of
+ * passes that lasts about SAMPLE_MS. Samples of one length for every reader meet the shared
+ * machine's interruptions equally often: timed pass by pass, a reader with long passes has
+ * most of its passes interrupted and one with short passes few, and the median tells more
+ * about the machine's load than about the reader.
+ */
 function passes(read: (text: string) => unknown): number[] {
-  warm(read);
+  const each = Math.max(1, Math.round(SAMPLE_MS / warm(read)));
   const out: number[] = [];
   for (let until = performance.now() + RUN_MS; out.length < 15 || performance.now() < until;) {
-    out.push(pass(read));
+    const t0 = performance.now();
+    for (let i = 0; i < each; i++) pass(read);
+    out.push((performance.now() - t0) / each);
   }
   return out;
 }
@@ -110,7 +129,7 @@ async function main(): Promise<void> {
   console.log(
     `peers: parses per second over ${CORPUS.length} texts ` +
       `(${k.bare} bare timestamps, ${k.logs} log lines, ${k.long} long texts, ${k.none} without one), ` +
-      `each reader in its own process, median pass of ${ROUNDS} rounds`,
+      `each reader in its own process, median of ${SAMPLE_MS} ms samples over ${ROUNDS} rounds`,
   );
   const times = new Map<Name, number[]>(NAMES.map((n) => [n, []]));
   for (let round = 0; round < ROUNDS; round++) {

@@ -86,6 +86,7 @@ function isSpace(c: number): boolean {
 
 const isLetter = (c: number): boolean => c < 0x80 && (c | 0x20) >= 0x61 && (c | 0x20) <= 0x7a;
 const lower = (c: number): number => c | 0x20;
+const isDigit = (c: number): boolean => c >= 0x30 && c <= 0x39;
 
 /** Three letters as one number, case folded; -1 when any is not an ASCII letter. */
 function key3(text: string): number {
@@ -118,12 +119,15 @@ const GATES = new Map<Recogniser, Gate>([
       return (c === 0x2b || c === 0x2d) && t.charCodeAt(1) >= 0x30 && t.charCodeAt(1) <= 0x39;
     },
   ],
-  // 24 hex digits (perhaps wrapped as in a shell: objectid( ... )), 26, 27 or 36 characters
+  // 24 hex digits (perhaps wrapped as in a shell: objectid( ... )), 26 or 27 letters and
+  // digits, or a UUID's 36 characters with its first dash
   [
     readIds,
     (t) => {
       const n = t.length;
-      if (n === 24 || n === 26 || n === 27 || n === 36) return true;
+      if (n === 36) return t.charCodeAt(8) === 0x2d;
+      if (n === 24 || n === 26 || n === 27)
+        return isLetter(t.charCodeAt(4)) || isDigit(t.charCodeAt(4));
       return n > 24 && (lower(t.charCodeAt(0)) === 0x6f || t.charCodeAt(n - 1) === 0x29);
     },
   ],

@@ -30,6 +30,8 @@ const FURTHER_MAX = 3;
 export const EXTRACT =
   /\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.])\d{10}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.])/gi;
 
+const TEN_DIGITS = /^\d{10}/;
+const ASCII_DIGIT = /\d/;
 const CHINESE_MARKS = /[年月日时点分秒]/;
 /** Japanese and Korean share the marks but are not Chinese dates. */
 const OTHER_CJK = /[曜時\uac00-\ud7af]|午[前後]/;
@@ -130,7 +132,7 @@ function patternHits(text: string, probe: ResolvedOptions, reader: Reader): Hit[
     const found = m[0].trim();
     const start = m.index;
     const end = start + found.length;
-    if (/^\d{10}/.test(found) && gluedToIdentifier(text, start, end)) continue;
+    if (TEN_DIGITS.test(found) && gluedToIdentifier(text, start, end)) continue;
     const f = reader.read(found, probe);
     if (f && f.candidates[f.primary]?.confident === true) {
       hits.push({ start, end, found, confident: true });
@@ -165,7 +167,7 @@ function flagUnreadZone(text: string, end: number, readings: Candidate[]): void 
 }
 
 export function extract(text: string, opts: ResolvedOptions): FoundFragment | undefined {
-  if (!/\d/.test(text)) return undefined; // every timestamp either search finds has digits
+  if (!ASCII_DIGIT.test(text)) return undefined; // every timestamp either search finds has digits
   const reader = new OnceReader();
   // Written out: spreading the options into a new record costs more than the reading itself.
   const probe: ResolvedOptions = {

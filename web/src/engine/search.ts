@@ -133,7 +133,7 @@ function leadStarts(text: string, d: number, floor: number): readonly number[] {
       let w = q - 1;
       while (w > 0 && isLetter(text.charCodeAt(w - 1))) w--;
       if (w < limit) break;
-      const single = q - w === 1 && q === d && 'iwef'.includes(String.fromCharCode(c | 0x20));
+      const single = q - w === 1 && q === d && KLOG_LEVELS.has(c | 0x20);
       if (single || LEAD_WORDS.has(key3(text, w))) (out ??= []).unshift(w);
       q = w;
     } else if (leadFill(c)) {
@@ -146,6 +146,8 @@ function leadStarts(text: string, d: number, floor: number): readonly number[] {
 }
 
 const NONE: readonly number[] = Object.freeze([]);
+/** klog's level letters, case folded, glued to the digits they lead. */
+const KLOG_LEVELS = new Set([...'iwef'].map((ch) => ch.charCodeAt(0)));
 
 /**
  * True when a timestamp may begin at the digit run [d, end): only long runs stand alone; a
@@ -278,13 +280,18 @@ const NOT_ZONES_AT_END = new Set([
 /** A spelled-out zone name as Intl's long styles write it ("Central European Summer Time"). */
 const SPELLED_ZONE = /^(?:[A-Z][a-z]+ ){1,4}Time$/;
 
+const SIGNED = /^[+\-\u2212]\d/;
+const UTC_SIGNED = /^(?:utc|gmt|ut)[\s+\-\u2212]/i;
+const BRACKET_AREA = /^\[!?[A-Za-z_]+\//;
+const CAPITALS_T = /^[A-Z]{2,4}T$/;
+
 /** True when the token is written like a zone designator, whether or not it is one. */
 function looksLikeZone(token: string, last: boolean, glued: boolean): boolean {
-  if (/^[+\-\u2212]\d/.test(token) || ZONE_AREA.test(token) || token === '北京时间') return true;
-  if (/^(?:utc|gmt|ut)[\s+\-\u2212]/i.test(token)) return true;
+  if (SIGNED.test(token) || ZONE_AREA.test(token) || token === '北京时间') return true;
+  if (UTC_SIGNED.test(token)) return true;
   // A bracket right after the time with a slash in it stands where a zone name goes.
-  if (glued && /^\[!?[A-Za-z_]+\//.test(token)) return true;
-  if (/^[A-Z]{2,4}T$/.test(token) && !NOT_ZONES.has(token)) return true;
+  if (glued && BRACKET_AREA.test(token)) return true;
+  if (CAPITALS_T.test(token) && !NOT_ZONES.has(token)) return true;
   // A word alone after the time, at the end of the text, is most likely its zone: capitals
   // ("QRS") or a capitalised word ("Zulu").
   return (
@@ -310,6 +317,8 @@ export function unreadZone(text: string, end: number): string | undefined {
 }
 
 const HEX_CHAIN = /[0-9a-f-]/i;
+const WORD_LETTER = /[a-z_]/i;
+const HEX_LETTER = /[a-f]/i;
 
 /**
  * True when the digits at [start, end) belong to an identifier rather than stand alone:
@@ -320,13 +329,13 @@ export function gluedToIdentifier(text: string, start: number, end: number): boo
   let at = start;
   if ('+-\u2212'.includes(text[at] ?? '')) at++;
   const before = text[at - 1] ?? '';
-  if (before === '-' && /[a-z_]/i.test(text[at - 2] ?? '')) return true;
+  if (before === '-' && WORD_LETTER.test(text[at - 2] ?? '')) return true;
   let from = at;
   while (from > 0 && HEX_CHAIN.test(text[from - 1]!)) from--;
   let to = end;
   while (to < text.length && HEX_CHAIN.test(text[to]!)) to++;
   const chain = text.slice(from, to);
-  return chain.includes('-') && /[a-f]/i.test(chain);
+  return chain.includes('-') && HEX_LETTER.test(chain);
 }
 
 export interface Hit {
