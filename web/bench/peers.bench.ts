@@ -5,9 +5,10 @@
 // Each reader is timed in a process of its own. Sharing one process, a reader pays for the
 // garbage the others leave (the collection runs in whichever reader fills the heap) and finds
 // its code and data pushed out of the processor's caches by theirs, so that its figure depends
-// on its neighbours: sugar-date alone ran about twice as fast as beside chrono-node, and the
-// engine, whose passes are the shortest, lost the most. The runs are taken in rounds, each
-// round in another order, so that a shared machine's changing load falls on every reader alike.
+// on its neighbours: chrono-node's rate moved fourfold with the version of the engine beside
+// it, and sugar-date ran about twice as fast alone as beside chrono-node. The runs are taken in
+// rounds, each round in another order, so that a shared machine's changing load falls on every
+// reader alike.
 import { performance } from 'node:perf_hooks';
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -19,7 +20,7 @@ import { shippedEngine } from './shipped.ts';
 const OPTS: ParseOptions = { zone: 'America/New_York', now: 1_730_793_600_000 };
 const CHRONO_GOAL = 5;
 const WORST_GOAL_MS = 2;
-const ROUNDS = 3;
+const ROUNDS = 4;
 /** Each run first warms its reader for this long, then times passes for as long again. */
 const RUN_MS = 1000;
 /** How long one timed sample of passes lasts. */
