@@ -176,6 +176,6 @@ export const GATED: readonly (readonly [Recogniser, Gate])[] = READERS.map((r) =
 /** How the text begins (see Lead). */
 export function leadOf(text: string): Lead {
   let n = 0;
-  for (let c = text.charCodeAt(0); c >= 0x30 && c <= 0x39; c = text.charCodeAt(++n));
-  return { digits: n, after: text.charCodeAt(n) };
+  while (n < text.length && isDigit(text.charCodeAt(n))) n++;
+  return { digits: n, after: n < text.length ? text.charCodeAt(n) : NaN };
 }
