@@ -25,6 +25,16 @@ export function medianMicros(fn: (i: number) => unknown, samples = 31, batchMs =
   return per[samples >> 1]!;
 }
 
+/**
+ * Calls each function in turn for about `ms` milliseconds, untimed. The engine's code takes a
+ * few hundred milliseconds of calls to be compiled fully: without this, whichever case is timed
+ * first is timed partly before that, and its figure moves from run to run.
+ */
+export function warmUp(fns: readonly (() => unknown)[], ms = 1000): void {
+  const until = performance.now() + ms;
+  while (performance.now() < until) for (const fn of fns) sink = fn();
+}
+
 /** One line: the figure, and the goal beside it when there is one. */
 export function report(name: string, micros: number, goalMicros?: number): void {
   const fig = micros < 10 ? micros.toFixed(2) : micros.toFixed(1);

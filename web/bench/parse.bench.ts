@@ -1,7 +1,7 @@
 // Cost of one parse call for the texts a selection typically holds.
 import { parse } from '../src/engine/index.ts';
 import type { ParseOptions } from '../src/engine/index.ts';
-import { medianMicros, report } from './measure.ts';
+import { medianMicros, report, warmUp } from './measure.ts';
 
 const OPTS: ParseOptions = { zone: 'America/New_York', now: 1_730_793_600_000 };
 
@@ -28,6 +28,13 @@ const cases: [string, string, number | undefined][] = [
 ];
 
 console.log('parse: median cost of one call');
+warmUp(
+  cases.map(
+    ([, text]) =>
+      () =>
+        parse(text, OPTS),
+  ),
+);
 for (const [name, text, goal] of cases) {
   if (!parse(text, OPTS) && goal !== undefined) console.log(`  (${name} gave no reading)`);
   report(

@@ -1,65 +1,123 @@
 // Throughput over one mixed corpus, the engine beside other date readers that people reach for.
 // Goals: at least 5 times chrono-node's rate, above any-date-parser's and sugar-date's, and no
 // single text of the corpus dearer than 2 ms.
-import * as chrono from 'chrono-node';
-import anyDateParser from 'any-date-parser';
+//
+// Each reader is timed in a process of its own. Sharing one process, a reader pays for the
+// garbage the others leave (the collection runs in whichever reader fills the heap) and finds
+// its code and data pushed out of the processor's caches by theirs, so that its figure depends
+// on its neighbours: chrono-node's rate moved fourfold with the version of the engine beside
+// it, and sugar-date ran about twice as fast alone as beside chrono-node. The runs are taken in
+// rounds, each round in another order, so that a shared machine's changing load falls on every
+// reader alike.
 import { performance } from 'node:perf_hooks';
+import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { parse } from '../src/engine/index.ts';
+import { fileURLToPath } from 'node:url';
 import type { ParseOptions } from '../src/engine/index.ts';
 import { CORPUS, CORPUS_KINDS } from './corpus.ts';
-
-// sugar-date's own type file declares no module; only its create is used.
-const Sugar = createRequire(import.meta.url)('sugar-date') as {
-  Date: { create(text: string): Date };
-};
+import { shippedEngine } from './shipped.ts';
 
 const OPTS: ParseOptions = { zone: 'America/New_York', now: 1_730_793_600_000 };
-const REF = new Date(OPTS.now!);
 const CHRONO_GOAL = 5;
 const WORST_GOAL_MS = 2;
+const ROUNDS = 4;
+/** Each run first warms its reader for this long, then times passes for as long again. */
+const RUN_MS = 1000;
+/** How long one timed sample of passes lasts. */
+const SAMPLE_MS = 5;
+
+const NAMES = ['marlowen', 'chrono-node', 'any-date-parser', 'sugar-date'] as const;
+type Name = (typeof NAMES)[number];
 
 let sink: unknown;
 
-const READERS: [string, (text: string) => unknown][] = [
-  ['marlowen', (t) => parse(t, OPTS)],
-  ['chrono-node', (t) => chrono.parse(t, REF)],
-  ['any-date-parser', (t) => anyDateParser.fromString(t)],
-  ['sugar-date', (t) => Sugar.Date.create(t)],
-];
+/**
+ * The reader as its package ships it (the engine bundled as the pages bundle it), made ready
+ * to read: its set-up is not timed.
+ */
+async function reader(name: Name): Promise<(text: string) => unknown> {
+  switch (name) {
+    case 'marlowen': {
+      const { parse } = await shippedEngine();
+      return (t) => parse(t, OPTS);
+    }
+    case 'chrono-node': {
+      const chrono = await import('chrono-node');
+      const ref = new Date(OPTS.now!);
+      return (t) => chrono.parse(t, ref);
+    }
+    case 'any-date-parser': {
+      const anyDateParser = (await import('any-date-parser')).default;
+      return (t) => anyDateParser.fromString(t);
+    }
+    case 'sugar-date': {
+      // sugar-date's own type file declares no module; only its create is used.
+      const Sugar = createRequire(import.meta.url)('sugar-date') as {
+        Date: { create(text: string): Date };
+      };
+      return (t) => Sugar.Date.create(t);
+    }
+  }
+}
+
+/** Milliseconds of one pass over the whole corpus. */
+function pass(read: (text: string) => unknown): number {
+  const t0 = performance.now();
+  for (const t of CORPUS) sink = read(t);
+  return performance.now() - t0;
+}
 
 /**
- * Parses per second over the whole corpus for each reader: timed passes taken in turns, so
- * that a shared machine's changing load falls on every reader alike; the median pass counts.
+ * Passes untimed for RUN_MS: the reader's code compiled and its caches filled. Gives the mean
+ * milliseconds of a pass.
  */
-function rates(): Map<string, number> {
-  for (const [, read] of READERS)
-    for (let i = 0; i < 20; i++) for (const t of CORPUS) sink = read(t);
-  const passes = READERS.map(() => [] as number[]);
-  const deadline = performance.now() + 4000;
-  while (passes[0]!.length < 15 || (performance.now() < deadline && passes[0]!.length < 400)) {
-    READERS.forEach(([, read], i) => {
-      const t0 = performance.now();
-      for (const t of CORPUS) sink = read(t);
-      passes[i]!.push(performance.now() - t0);
-    });
+function warm(read: (text: string) => unknown): number {
+  let n = 0;
+  const t0 = performance.now();
+  while (performance.now() - t0 < RUN_MS) {
+    pass(read);
+    n++;
   }
-  return new Map(
-    READERS.map(([name], i) => {
-      const p = passes[i]!.sort((a, b) => a - b);
-      return [name, (CORPUS.length * 1000) / p[p.length >> 1]!];
-    }),
+  return (performance.now() - t0) / n;
+}
+
+/**
+ * One run: milliseconds per pass over the whole corpus, each figure the mean of a sample of
+ * passes that lasts about SAMPLE_MS. Samples of one length for every reader meet the shared
+ * machine's interruptions equally often: timed pass by pass, a reader with long passes has
+ * most of its passes interrupted and one with short passes few, and the median tells more
+ * about the machine's load than about the reader.
+ */
+function passes(read: (text: string) => unknown): number[] {
+  const each = Math.max(1, Math.round(SAMPLE_MS / warm(read)));
+  const out: number[] = [];
+  for (let until = performance.now() + RUN_MS; out.length < 15 || performance.now() < until;) {
+    const t0 = performance.now();
+    for (let i = 0; i < each; i++) pass(read);
+    out.push((performance.now() - t0) / each);
+  }
+  return out;
+}
+
+/** Runs one reader in a fresh process and gives its pass times. */
+function run(name: Name): number[] {
+  const r = spawnSync(
+    process.execPath,
+    ['--import', 'tsx', fileURLToPath(import.meta.url), '--run', name],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] },
   );
+  if (r.status !== 0) throw new Error(`${name}: run failed`);
+  return JSON.parse(r.stdout) as number[];
 }
 
 /** The dearest text of the corpus for the engine: each timed alone, best of five. */
-function worst(): [string, number] {
+function worst(parse: (text: string) => unknown): [string, number] {
   let top: [string, number] = ['', 0];
   for (const t of CORPUS) {
     let best = Infinity;
     for (let i = 0; i < 5; i++) {
       const t0 = performance.now();
-      sink = parse(t, OPTS);
+      sink = parse(t);
       best = Math.min(best, performance.now() - t0);
     }
     if (best > top[1]) top = [t, best];
@@ -67,28 +125,52 @@ function worst(): [string, number] {
   return top;
 }
 
-const k = CORPUS_KINDS;
-console.log(
-  `peers: parses per second over ${CORPUS.length} texts ` +
-    `(${k.bare} bare timestamps, ${k.logs} log lines, ${k.long} long texts, ${k.none} without one)`,
-);
-const rated = rates();
-for (const [name, r] of rated) {
-  console.log(`  ${name.padEnd(44)} ${Math.round(r).toLocaleString('en-US').padStart(9)} /s`);
-}
-const own = rated.get('marlowen')!;
-const ratio = own / rated.get('chrono-node')!;
-console.log(
-  `  ${'ratio to chrono-node'.padEnd(44)} ${ratio.toFixed(2).padStart(9)} ×   goal ≥ ${CHRONO_GOAL}  ${ratio >= CHRONO_GOAL ? 'met' : 'MISSED'}`,
-);
-for (const peer of ['any-date-parser', 'sugar-date']) {
-  const r = own / rated.get(peer)!;
+async function main(): Promise<void> {
+  const k = CORPUS_KINDS;
   console.log(
-    `  ${`ratio to ${peer}`.padEnd(44)} ${r.toFixed(2).padStart(9)} ×   goal > 1  ${r > 1 ? 'met' : 'MISSED'}`,
+    `peers: parses per second over ${CORPUS.length} texts ` +
+      `(${k.bare} bare timestamps, ${k.logs} log lines, ${k.long} long texts, ${k.none} without one), ` +
+      `each reader in its own process, median of ${SAMPLE_MS} ms samples over ${ROUNDS} rounds`,
+  );
+  const times = new Map<Name, number[]>(NAMES.map((n) => [n, []]));
+  for (let round = 0; round < ROUNDS; round++) {
+    for (let i = 0; i < NAMES.length; i++) {
+      const name = NAMES[(i + round) % NAMES.length]!;
+      times.get(name)!.push(...run(name));
+    }
+  }
+  const rated = new Map<Name, number>();
+  for (const [name, p] of times) {
+    p.sort((a, b) => a - b);
+    rated.set(name, (CORPUS.length * 1000) / p[p.length >> 1]!);
+  }
+  for (const [name, r] of rated) {
+    console.log(`  ${name.padEnd(44)} ${Math.round(r).toLocaleString('en-US').padStart(9)} /s`);
+  }
+  const own = rated.get('marlowen')!;
+  const ratio = own / rated.get('chrono-node')!;
+  console.log(
+    `  ${'ratio to chrono-node'.padEnd(44)} ${ratio.toFixed(2).padStart(9)} ×   goal ≥ ${CHRONO_GOAL}  ${ratio >= CHRONO_GOAL ? 'met' : 'MISSED'}`,
+  );
+  for (const peer of ['any-date-parser', 'sugar-date'] as const) {
+    const r = own / rated.get(peer)!;
+    console.log(
+      `  ${`ratio to ${peer}`.padEnd(44)} ${r.toFixed(2).padStart(9)} ×   goal > 1  ${r > 1 ? 'met' : 'MISSED'}`,
+    );
+  }
+  const engine = await reader('marlowen');
+  warm(engine);
+  const [text, ms] = worst(engine);
+  console.log(
+    `  ${'worst single text'.padEnd(44)} ${ms.toFixed(3).padStart(9)} ms   goal ≤ ${WORST_GOAL_MS} ms  ${ms <= WORST_GOAL_MS ? 'met' : 'MISSED'}  (${text.length} units: ${JSON.stringify(text.slice(0, 40))}…)`,
   );
 }
-const [text, ms] = worst();
-console.log(
-  `  ${'worst single text'.padEnd(44)} ${ms.toFixed(3).padStart(9)} ms   goal ≤ ${WORST_GOAL_MS} ms  ${ms <= WORST_GOAL_MS ? 'met' : 'MISSED'}  (${text.length} units: ${JSON.stringify(text.slice(0, 40))}…)`,
-);
+
+const at = process.argv.indexOf('--run');
+if (at >= 0) {
+  const name = process.argv[at + 1] as Name;
+  process.stdout.write(JSON.stringify(passes(await reader(name))));
+} else {
+  await main();
+}
 void sink;

@@ -4,6 +4,7 @@ import { build } from 'esbuild';
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { PAGE_BUILD } from './page-build.mjs';
 
 const web = fileURLToPath(new URL('..', import.meta.url));
 const dist = join(web, 'dist');
@@ -15,12 +16,9 @@ for (const page of pages) {
   const html = join(web, 'pages', `${page}.html`);
   if (!existsSync(entry) || !existsSync(html)) continue;
   await build({
+    ...PAGE_BUILD,
     entryPoints: [entry],
-    bundle: true,
     format: 'iife',
-    target: 'es2022',
-    minify: true,
-    legalComments: 'none',
     outfile: join(dist, `${page}.js`),
     logLevel: 'warning',
   });

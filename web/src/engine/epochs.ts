@@ -32,6 +32,13 @@ const EXCEL_1970 = 25_569;
 const DISCORD_EPOCH_MS = 1_420_070_400_000n;
 const TWITTER_EPOCH_MS = 1_288_834_974_657n;
 
+/** How many digits of a run of digits count: leading zeros do not, but a lone 0 does. */
+export function significantLength(digits: string): number {
+  let i = 0;
+  while (i < digits.length - 1 && digits.charCodeAt(i) === 0x30) i++;
+  return digits.length - i;
+}
+
 /** The parts of an unsigned number that the Unix reading found. */
 export interface NumberText {
   /** The integer digits as written. */
@@ -112,6 +119,32 @@ function excel(n: NumberText, opts: ResolvedOptions): Candidate | undefined {
   return c;
 }
 
+/** The readings offered so far, and which one is preferred (-1 for none). */
+interface Offered {
+  readings: Candidate[];
+  preferred: number;
+  unixNs: bigint | undefined;
+  now: number;
+}
+
+/** Adds a reading near now; a distinctive one is preferred when the Unix reading is far off. */
+function offer(out: Offered, c: Candidate | undefined, distinctive: boolean): void {
+  // a reading far from now is no reading worth offering
+  if (!c || !c.confident) return;
+  out.readings.push(c);
+  if (distinctive && out.preferred < 0 && unixFar(out.unixNs, out.now)) {
+    out.preferred = out.readings.length - 1;
+  }
+}
+
+/**
+ * The Unix reading gives way only when it falls outside the plausible years or more than
+ * UNIX_FAR from now: .NET ticks of these decades read as Unix nanoseconds of 1990.
+ */
+function unixFar(unixNs: bigint | undefined, now: number): boolean {
+  return unixNs === undefined || !plausible(unixNs) || !within(unixNs, now, UNIX_FAR, UNIX_FAR);
+}
+
 /**
  * The other epochs' readings of an unsigned number, and which of them, if any, is to be
  * preferred to the Unix reading (whose instant is `unixNs`).
@@ -121,24 +154,14 @@ export function otherEpochs(
   unixNs: bigint | undefined,
   opts: ResolvedOptions,
 ): { readings: Candidate[]; preferred: number } {
-  const len = n.int.replace(/^0+(?=\d)/, '').length;
+  const len = significantLength(n.int);
   const frac = n.frac;
-  const readings: Candidate[] = [];
-  let preferred = -1;
-  // The Unix reading gives way only when it falls outside the plausible years or more than
-  // UNIX_FAR from now: .NET ticks of these decades read as Unix nanoseconds of 1990.
-  const unixFar =
-    unixNs === undefined || !plausible(unixNs) || !within(unixNs, opts.now, UNIX_FAR, UNIX_FAR);
-  const add = (c: Candidate | undefined, distinctive: boolean) => {
-    // a reading far from now is no reading worth offering
-    if (!c || !c.confident) return;
-    readings.push(c);
-    if (distinctive && preferred < 0 && unixFar) preferred = readings.length - 1;
-  };
+  const out: Offered = { readings: [], preferred: -1, unixNs, now: opts.now };
   const integer = frac === undefined;
 
   if (integer && (len === 17 || len === 18)) {
-    add(
+    offer(
+      out,
       candidate(
         {
           id: 'filetime',
@@ -153,7 +176,8 @@ export function otherEpochs(
     );
   }
   if (integer && len === 18) {
-    add(
+    offer(
+      out,
       candidate(
         {
           id: 'dotnet',
@@ -168,7 +192,8 @@ export function otherEpochs(
     );
   }
   if (integer && (len === 16 || len === 17)) {
-    add(
+    offer(
+      out,
       candidate(
         {
           id: 'webkit',
@@ -203,11 +228,12 @@ export function otherEpochs(
         },
         opts,
       );
-      add(c, false);
+      offer(out, c, false);
     }
   }
   if (len === 9) {
-    add(
+    offer(
+      out,
       candidate(
         {
           id: 'cocoa',
@@ -221,7 +247,7 @@ export function otherEpochs(
       false,
     );
   }
-  if (len === 5) add(excel(n, opts), frac !== undefined);
+  if (len === 5) offer(out, excel(n, opts), frac !== undefined);
   if (len === 7) {
     // (JD − 2440587.5) days, kept whole by counting tenths of a day for the half
     const exact = ((n.whole * 10n - JD_1970_X10) * NS_PER_DAY) / 10n + fractionOf(frac, NS_PER_DAY);
@@ -248,9 +274,9 @@ export function otherEpochs(
       if (!c) continue;
       c.notes.push('Julian days are counted from noon and, in some programs, from midnight');
     }
-    add(noon, frac !== undefined);
-    add(midnight, false);
+    offer(out, noon, frac !== undefined);
+    offer(out, midnight, false);
     for (const c of [noon, midnight]) if (c) c.confident = false;
   }
-  return { readings, preferred };
+  return { readings: out.readings, preferred: out.preferred };
 }

@@ -3,6 +3,9 @@
 import type { Recogniser } from './types.ts';
 import { FORMATS } from './formats.ts';
 import { readNow } from './dates/now.ts';
+import { readIds } from './ids.ts';
+import { readUnixDate } from './dates/unix-date.ts';
+import { readDayFirst } from './dates/day-first.ts';
 import { readMonthFirst } from './dates/month-first.ts';
 import { readShortYearLast, readYearLast } from './dates/year-last.ts';
 import { readIsoBasic } from './dates/iso-basic.ts';
@@ -20,55 +23,159 @@ import { readKlog } from './dates/klog.ts';
 import { readIsoOrdinal, readIsoWeek } from './dates/iso-week.ts';
 import { readPython } from './dates/python.ts';
 import { readFullWidth, readMinusSign, readZonePrefix } from './rewrites.ts';
+import { MONTHS, WEEKDAYS } from './dates/fields.ts';
 
-/** What a reader's text must begin with: a digit, a letter, a digit or a sign, the minus sign. */
-type Lead = 'digit' | 'letter' | 'number' | 'minus' | 'any';
-
-// Each log layout with what its text begins with (its pattern is anchored at the start).
-const LOG_LAYOUTS: readonly (readonly [Recogniser, Lead])[] = [
-  [readLongFraction, 'digit'],
-  [readEndOfDay, 'digit'],
-  [readDb2, 'digit'],
-  [readLogcat, 'digit'],
-  [readSixDigit, 'digit'],
-  [readUnpadded, 'digit'],
-  [readDottedYearless, 'digit'],
-  [readShortYear, 'digit'],
-  [readShortYearLast, 'digit'],
-  [readKlog, 'letter'],
-  [readIsoOrdinal, 'digit'],
-  [readIsoWeek, 'digit'],
-  [readPython, 'letter'],
-  [readZonePrefix, 'letter'],
-  [readFullWidth, 'any'],
-  [readMinusSign, 'minus'],
+// The log layouts in the order they are tried.
+const LOG_LAYOUTS: readonly Recogniser[] = [
+  readLongFraction,
+  readEndOfDay,
+  readDb2,
+  readLogcat,
+  readSixDigit,
+  readUnpadded,
+  readDottedYearless,
+  readShortYear,
+  readShortYearLast,
+  readKlog,
+  readIsoOrdinal,
+  readIsoWeek,
+  readPython,
+  readZonePrefix,
+  readFullWidth,
+  readMinusSign,
 ];
 
-export const LOG_FORMATS: readonly Recogniser[] = LOG_LAYOUTS.map(([r]) => r);
+export const LOG_FORMATS: readonly Recogniser[] = LOG_LAYOUTS;
 
 /** Every whole-text reader, in the order the driver tries them. */
 export const READERS: readonly Recogniser[] = [...FORMATS, ...LOG_FORMATS];
 
-// Which readers can take a text, by its first character, so that a text that begins with a
-// letter is not asked of a reader that needs a digit there, and the other way round; the order
-// of the rest is kept. The ordinary readers not named here can begin either way.
-const LEADS = new Map<Recogniser, Lead>([
-  [readNumber, 'number'],
-  [readYmd, 'digit'],
-  [readIsoBasic, 'digit'],
-  [readMonthFirst, 'letter'],
-  [readYearLast, 'digit'],
-  [readNow, 'letter'],
-  ...LOG_LAYOUTS,
-]);
-const lead = (r: Recogniser): Lead => LEADS.get(r) ?? 'any';
-const AFTER_DIGIT = READERS.filter((r) => ['digit', 'number', 'any'].includes(lead(r)));
-const AFTER_LETTER = READERS.filter((r) => ['letter', 'any'].includes(lead(r)));
+/**
+ * How a text begins: the length of its leading run of ASCII digits, the code of the character
+ * after that run (NaN at the end of the text), and, for a text that begins with a letter, its
+ * first three characters case-folded into one number.
+ */
+interface Lead {
+  digits: number;
+  after: number;
+}
 
-/** The readers that can take a text beginning with the given character, in their order. */
-export function readersFor(first: number): readonly Recogniser[] {
-  if (first >= 0x30 && first <= 0x39) return AFTER_DIGIT;
-  // Letters beyond ASCII (Chinese 现在, the full-width forms) may lead anything.
-  if (first < 0x80 && (first | 0x20) >= 0x61 && (first | 0x20) <= 0x7a) return AFTER_LETTER;
-  return READERS;
+/**
+ * What a reader's pattern demands of the start of the text, so that a reader whose pattern
+ * cannot match is not asked at all (each pattern is anchored at the start). Every test here is
+ * implied by the reader's own pattern; the readers keep their order.
+ */
+type Gate = (text: string, lead: Lead) => boolean;
+
+/** Whitespace as \s of a pattern takes it. */
+function isSpace(c: number): boolean {
+  if (c === 0x20 || (c >= 0x09 && c <= 0x0d)) return true;
+  if (c < 0xa0) return false;
+  return (
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
+}
+
+const isLetter = (c: number): boolean => c < 0x80 && (c | 0x20) >= 0x61 && (c | 0x20) <= 0x7a;
+const lower = (c: number): number => c | 0x20;
+const isDigit = (c: number): boolean => c >= 0x30 && c <= 0x39;
+
+/** Three letters as one number, case folded; -1 when any is not an ASCII letter. */
+function key3(text: string): number {
+  let k = 0;
+  for (let i = 0; i < 3; i++) {
+    const c = text.charCodeAt(i);
+    if (!isLetter(c)) return -1;
+    k = (k << 8) | lower(c);
+  }
+  return k;
+}
+
+const NAME_KEYS = new Set(
+  [...MONTHS, ...WEEKDAYS].map(
+    (w) => (w.charCodeAt(0) << 16) | (w.charCodeAt(1) << 8) | w.charCodeAt(2),
+  ),
+);
+/** A month or weekday name leads the text, as every English date layout with names begins. */
+const named = (text: string): boolean => NAME_KEYS.has(key3(text));
+const oneOf = (c: number, chars: string): boolean => chars.includes(String.fromCharCode(c));
+
+const ANY: Gate = () => true;
+const GATES = new Map<Recogniser, Gate>([
+  // a sign or digits, then a fraction, digit groups or the end
+  [
+    readNumber,
+    (t, l) => {
+      if (l.digits > 0) return Number.isNaN(l.after) || oneOf(l.after, '.,_ ');
+      const c = t.charCodeAt(0);
+      return (c === 0x2b || c === 0x2d) && t.charCodeAt(1) >= 0x30 && t.charCodeAt(1) <= 0x39;
+    },
+  ],
+  // 24 hex digits (perhaps wrapped as in a shell: objectid( ... )), 26 or 27 letters and
+  // digits, or a UUID's 36 characters with its first dash
+  [
+    readIds,
+    (t) => {
+      const n = t.length;
+      if (n === 36) return t.charCodeAt(8) === 0x2d;
+      if (n === 24 || n === 26 || n === 27)
+        return isLetter(t.charCodeAt(4)) || isDigit(t.charCodeAt(4));
+      return n > 24 && (lower(t.charCodeAt(0)) === 0x6f || t.charCodeAt(n - 1) === 0x29);
+    },
+  ],
+  [readYmd, (_, l) => l.digits === 4 && oneOf(l.after, '-/.')],
+  [readIsoBasic, (_, l) => l.digits === 8 && oneOf(l.after, 'tTzZ+-')],
+  [readUnixDate, (t, l) => (l.digits === 0 ? named(t) : l.digits <= 2 && isSpace(l.after))],
+  [
+    readDayFirst,
+    (t, l) =>
+      l.digits === 0
+        ? named(t)
+        : l.digits <= 2 && (isSpace(l.after) || oneOf(l.after, '-/sSnNrRtT')),
+  ],
+  [readMonthFirst, (t, l) => l.digits === 0 && named(t)],
+  [readYearLast, (_, l) => l.digits > 0 && l.digits <= 2 && oneOf(l.after, '/.-')],
+  [readNow, (_, l) => l.digits === 0],
+  [
+    readLongFraction,
+    (_, l) => (l.digits === 4 && l.after === 0x2d) || (l.digits === 8 && lower(l.after) === 0x74),
+  ],
+  [readEndOfDay, (_, l) => l.digits === 4 && l.after === 0x2d],
+  [readDb2, (_, l) => l.digits === 4 && l.after === 0x2d],
+  [readLogcat, (_, l) => l.digits === 2 && l.after === 0x2d],
+  [readSixDigit, (_, l) => l.digits === 6 && isSpace(l.after)],
+  [readUnpadded, (_, l) => l.digits === 8 && l.after === 0x2d],
+  [readDottedYearless, (_, l) => l.digits === 2 && l.after === 0x2e],
+  [readShortYear, (_, l) => l.digits === 2 && l.after === 0x2f],
+  [
+    readShortYearLast,
+    (_, l) => l.digits > 0 && l.digits <= 2 && oneOf(l.after, l.digits === 2 ? '/-.' : '/-'),
+  ],
+  [readKlog, (t, l) => l.digits === 0 && oneOf(t.charCodeAt(0), 'IWEF')],
+  [readIsoOrdinal, (_, l) => l.digits === 4 && l.after === 0x2d],
+  [readIsoWeek, (_, l) => l.digits === 4 && oneOf(l.after, '-wW')],
+  [readPython, (t) => t.charCodeAt(0) === 0x64],
+  [readZonePrefix, (t) => oneOf(lower(t.charCodeAt(0)), 'ug')],
+  [readMinusSign, (t) => t.charCodeAt(0) === 0x2212],
+]);
+
+/** Every whole-text reader in its order, each with what its text must begin with. */
+export const GATED: readonly (readonly [Recogniser, Gate])[] = READERS.map((r) => [
+  r,
+  GATES.get(r) ?? ANY,
+]);
+
+/** How the text begins (see Lead). */
+export function leadOf(text: string): Lead {
+  let n = 0;
+  while (n < text.length && isDigit(text.charCodeAt(n))) n++;
+  return { digits: n, after: n < text.length ? text.charCodeAt(n) : NaN };
 }

@@ -20,6 +20,8 @@ const ODD_BLANKS = /[\u00a0\u2000-\u200b\u202f\u205f\u3000]/g;
 const FULL_WIDTH = /[\uff10-\uff19\uff1a\uff0c]/g;
 /** Anything the first clean-up step would change: an odd blank, a full-width form, a blank run. */
 const ODD_TEXT = /[^\S ]|\u200b|[\uff10-\uff19\uff1a\uff0c]| {2}/;
+/** Runs of whitespace that one blank replaces: a lone blank already is one. */
+const BLANK_RUNS = /\s{2,}|[^\S ]/g;
 const KEY_VALUE = /^["']?[A-Za-z_][\w.\-]*["']?\s*[:=]\s*(.+)$/;
 const KEPT_KEYS = /^(utc|gmt|t)$/i;
 
@@ -56,7 +58,7 @@ export function normalize(raw: unknown): string {
   // Most selections hold no odd blank, no full-width digit and no run of blanks: those are
   // only trimmed, sparing three passes over (and copies of) a long text.
   let t = ODD_TEXT.test(raw)
-    ? raw.replace(ODD_BLANKS, ' ').replace(FULL_WIDTH, fullWidth).replace(/\s+/g, ' ').trim()
+    ? raw.replace(ODD_BLANKS, ' ').replace(FULL_WIDTH, fullWidth).replace(BLANK_RUNS, ' ').trim()
     : raw.trim();
   for (let i = 0; i < 4; i++) {
     const next = pass(t);

@@ -4,7 +4,7 @@ import type { Candidate, Fragment, ResolvedOptions, Unit } from './types.ts';
 import { UNITS, UNIT_LABEL, UNIT_NS, UNIT_SHORT } from './constants.ts';
 import { compactDate } from './dates/compact.ts';
 import { inRange, plausible } from './range.ts';
-import { otherEpochs } from './epochs.ts';
+import { otherEpochs, significantLength } from './epochs.ts';
 
 export { inRange, plausible };
 
@@ -32,8 +32,8 @@ export function readNumber(text: string, opts: ResolvedOptions): Fragment | unde
   const sign = m[1];
   const intText = m[2]!;
   const frac = m[3];
-  const significant = intText.replace(/^0+(?=\d)/, '');
-  const digits = significant.length;
+  const digits = significantLength(intText);
+  const significant = intText.slice(intText.length - digits);
   if (digits > 22) return undefined;
 
   const inferred = inferredUnit(digits);

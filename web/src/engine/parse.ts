@@ -11,12 +11,12 @@ import type {
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { readersFor } from './log-formats.ts';
+import { GATED, leadOf } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
 import { fromLocale } from './dates/locales.ts';
 import { readIds } from './ids.ts';
 import { readNow } from './dates/now.ts';
-import { gluedToIdentifier, searchHits, unreadZone, type Hit, type Read } from './search.ts';
+import { gluedToIdentifier, searchHits, unreadZone, type Hit, type Reader } from './search.ts';
 
 /** Longest text the recognisers read whole. */
 const WHOLE_MAX = 160;
@@ -30,6 +30,8 @@ const FURTHER_MAX = 3;
 export const EXTRACT =
   /\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.])\d{10}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.])/gi;
 
+const TEN_DIGITS = /^\d{10}/;
+const ASCII_DIGIT = /\d/;
 const CHINESE_MARKS = /[年月日时点分秒]/;
 /** Japanese and Korean share the marks but are not Chinese dates. */
 const OTHER_CJK = /[曜時\uac00-\ud7af]|午[前後]/;
@@ -43,12 +45,25 @@ function field(options: unknown, key: keyof ParseOptions): unknown {
   }
 }
 
+/** The last zone option given and its canonical form: a page reads with the same zone. */
+let lastZone: unknown;
+let lastCanonical: string | undefined;
+
+function canonicalOption(zone: unknown): string | undefined {
+  if (typeof zone !== 'string') return canonicalZone(zone);
+  if (zone !== lastZone) {
+    lastCanonical = canonicalZone(zone);
+    lastZone = zone;
+  }
+  return lastCanonical;
+}
+
 /** The options as recognisers see them: zone canonical, every default filled in. */
 export function resolveOptions(options?: unknown): ResolvedOptions {
   const unit = field(options, 'numberUnit');
   const now = field(options, 'now');
   return {
-    zone: canonicalZone(field(options, 'zone')) ?? localZone(),
+    zone: canonicalOption(field(options, 'zone')) ?? localZone(),
     dateOrder: field(options, 'dateOrder') === 'DMY' ? 'DMY' : 'MDY',
     // A value that names no unit is kept (as text): the number reader then prefers its first
     // reading and infers nothing. null is how JSON says a member is absent.
@@ -63,7 +78,16 @@ const DIGITLESS: readonly Recogniser[] = [readIds, readNow];
 const DIGIT = /[\d\uff10-\uff19]/;
 
 function readFirst(t: string, opts: ResolvedOptions): Fragment | undefined {
-  for (const recognise of DIGIT.test(t) ? readersFor(t.charCodeAt(0)) : DIGITLESS) {
+  if (!DIGIT.test(t)) {
+    for (const recognise of DIGITLESS) {
+      const f = recognise(t, opts);
+      if (f && f.candidates.length > 0) return f;
+    }
+    return undefined;
+  }
+  const lead = leadOf(t);
+  for (const [recognise, gate] of GATED) {
+    if (!gate(t, lead)) continue;
     const f = recognise(t, opts);
     if (f && f.candidates.length > 0) return f;
   }
@@ -86,8 +110,21 @@ export function parseWhole(text: string, opts: ResolvedOptions): Fragment | unde
   return english === t ? undefined : readFirst(english, opts);
 }
 
+/**
+ * Both searches ask about the same stretches of text, and a log repeats itself: each distinct
+ * text is read once.
+ */
+class OnceReader implements Reader {
+  readonly seen = new Map<string, Fragment | undefined>();
+
+  read(found: string, probe: ResolvedOptions): Fragment | undefined {
+    if (!this.seen.has(found)) this.seen.set(found, parseWhole(found, probe));
+    return this.seen.get(found);
+  }
+}
+
 /** The timestamps the first search pattern finds that read confidently (dates not placed). */
-function patternHits(text: string, probe: ResolvedOptions, read: Read): Hit[] {
+function patternHits(text: string, probe: ResolvedOptions, reader: Reader): Hit[] {
   const hits: Hit[] = [];
   // exec on the shared pattern rather than matchAll, which copies the pattern on every call
   EXTRACT.lastIndex = 0;
@@ -95,8 +132,8 @@ function patternHits(text: string, probe: ResolvedOptions, read: Read): Hit[] {
     const found = m[0].trim();
     const start = m.index;
     const end = start + found.length;
-    if (/^\d{10}/.test(found) && gluedToIdentifier(text, start, end)) continue;
-    const f = read(found, probe);
+    if (TEN_DIGITS.test(found) && gluedToIdentifier(text, start, end)) continue;
+    const f = reader.read(found, probe);
     if (f && f.candidates[f.primary]?.confident === true) {
       hits.push({ start, end, found, confident: true });
     }
@@ -130,14 +167,8 @@ function flagUnreadZone(text: string, end: number, readings: Candidate[]): void 
 }
 
 export function extract(text: string, opts: ResolvedOptions): FoundFragment | undefined {
-  if (!/\d/.test(text)) return undefined; // every timestamp either search finds has digits
-  // Both searches ask about the same stretches of text, and a log repeats itself: each
-  // distinct text is read once.
-  const seen = new Map<string, Fragment | undefined>();
-  const read: Read = (found, probe) => {
-    if (!seen.has(found)) seen.set(found, parseWhole(found, probe));
-    return seen.get(found);
-  };
+  if (!ASCII_DIGIT.test(text)) return undefined; // every timestamp either search finds has digits
+  const reader = new OnceReader();
   // Written out: spreading the options into a new record costs more than the reading itself.
   const probe: ResolvedOptions = {
     zone: opts.zone,
@@ -146,8 +177,8 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
     now: opts.now,
     probe: true,
   };
-  const first = patternHits(text, probe, read);
-  const all = searchHits(text, opts, probe, read);
+  const first = patternHits(text, probe, reader);
+  const all = searchHits(text, opts, probe, reader);
   const p = first[0];
   // A reading that takes the first pattern's timestamp with more of its text (a zone, an
   // offset, am/pm, a sign, a zone named first) is the sounder one, confident or not.
@@ -158,7 +189,7 @@ export function extract(text: string, opts: ResolvedOptions): FoundFragment | un
   if (!chosen) return undefined;
   // The probe read the chosen text already; only readings it could not place on a zone's
   // clock need reading again.
-  const probed = seen.get(chosen.found);
+  const probed = reader.seen.get(chosen.found);
   const placed = probed?.candidates.every((c) => c.zone === undefined || c.zone.kind === 'fixed');
   const f = placed ? probed : parseWhole(chosen.found, opts);
   if (!f) return undefined;

@@ -105,8 +105,8 @@ const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTHS, 'utc', 'gmt'].map((w) => key
  * name with their dots, commas and blanks ("utc: wednesday., september. 10").
  */
 const LEAD_MAX = 40;
-const DIGIT_RUN = /\d+/g;
 const BLANK = /\s/;
+const NEXT_DIGIT = /\d/g;
 
 /** What may stand between the words that lead a timestamp and its first digit. */
 function leadFill(code: number): boolean {
@@ -133,7 +133,7 @@ function leadStarts(text: string, d: number, floor: number): readonly number[] {
       let w = q - 1;
       while (w > 0 && isLetter(text.charCodeAt(w - 1))) w--;
       if (w < limit) break;
-      const single = q - w === 1 && q === d && 'iwef'.includes(String.fromCharCode(c | 0x20));
+      const single = q - w === 1 && q === d && KLOG_LEVELS.has(c | 0x20);
       if (single || LEAD_WORDS.has(key3(text, w))) (out ??= []).unshift(w);
       q = w;
     } else if (leadFill(c)) {
@@ -146,6 +146,8 @@ function leadStarts(text: string, d: number, floor: number): readonly number[] {
 }
 
 const NONE: readonly number[] = Object.freeze([]);
+/** klog's level letters, case folded, glued to the digits they lead. */
+const KLOG_LEVELS = new Set([...'iwef'].map((ch) => ch.charCodeAt(0)));
 
 /**
  * True when a timestamp may begin at the digit run [d, end): only long runs stand alone; a
@@ -181,19 +183,14 @@ function blankThenDate(text: string, end: number, len: number): boolean {
 export function searchMatches(text: string): RegExpExecArray[] {
   const out: RegExpExecArray[] = [];
   let from = 0; // where the last match ended
-  const attempt = (p: number): boolean => {
-    SEARCH_AT.lastIndex = p;
-    const m = SEARCH_AT.exec(text);
-    if (!m) return false;
-    out.push(m);
-    from = p + m[0].length;
-    return true;
-  };
-  DIGIT_RUN.lastIndex = 0;
-  for (let run = DIGIT_RUN.exec(text); run; run = DIGIT_RUN.exec(text)) {
-    const d = run.index;
-    if (d < from) continue;
-    const end = d + run[0].length;
+  // Each run of digits: the pattern finds where it begins (test makes no match array), the
+  // walk where it ends.
+  for (let d = 0, end = 0; ; d = Math.max(end, from)) {
+    NEXT_DIGIT.lastIndex = d;
+    if (!NEXT_DIGIT.test(text)) break;
+    d = NEXT_DIGIT.lastIndex - 1;
+    end = d + 1;
+    while (end < text.length && isDigit(text.charCodeAt(end))) end++;
     // Nothing before the run can begin a match unless a letter, a sign or a blank stands
     // right before it; the walk back stops at the end of the last match.
     const before = d > from ? text.charCodeAt(d - 1) : 0;
@@ -203,11 +200,22 @@ export function searchMatches(text: string): RegExpExecArray[] {
       before === 0x2d ||
       before === 0x2212 ||
       leadFill(before);
-    const matched =
-      (lead && leadStarts(text, d, from).some(attempt)) || (mayStart(text, d, end) && attempt(d));
-    if (matched) DIGIT_RUN.lastIndex = Math.max(DIGIT_RUN.lastIndex, from);
+    let m: RegExpExecArray | null = null;
+    if (lead) {
+      for (const p of leadStarts(text, d, from)) if ((m = matchAt(text, p))) break;
+    }
+    if (!m && mayStart(text, d, end)) m = matchAt(text, d);
+    if (m) {
+      out.push(m);
+      from = m.index + m[0].length;
+    }
   }
   return out;
+}
+
+function matchAt(text: string, p: number): RegExpExecArray | null {
+  SEARCH_AT.lastIndex = p;
+  return SEARCH_AT.exec(text);
 }
 
 /** One piece of zone text after a date, or a word that might be one. */
@@ -229,11 +237,18 @@ const TAIL_TOKEN = new RegExp(
 );
 const MAX_TOKENS = 8;
 
-/** The zone tokens right after `at`, each with the text position where it ends. */
-function tailTokens(text: string, at: number): { text: string; end: number }[] {
-  const out: { text: string; end: number }[] = [];
+interface Token {
+  text: string;
+  end: number;
+}
+
+/**
+ * The zone tokens right after `at`, each with the text position where it ends: up to `limit`
+ * of them, added to `out` after those it holds already (which end at `at`).
+ */
+function tailTokens(text: string, at: number, limit: number, out: Token[] = []): Token[] {
   let pos = at;
-  while (out.length < MAX_TOKENS) {
+  while (out.length < limit) {
     let start = pos;
     while (start < text.length && text[start] === ' ') start++;
     TAIL_TOKEN.lastIndex = start;
@@ -265,13 +280,18 @@ const NOT_ZONES_AT_END = new Set([
 /** A spelled-out zone name as Intl's long styles write it ("Central European Summer Time"). */
 const SPELLED_ZONE = /^(?:[A-Z][a-z]+ ){1,4}Time$/;
 
+const SIGNED = /^[+\-\u2212]\d/;
+const UTC_SIGNED = /^(?:utc|gmt|ut)[\s+\-\u2212]/i;
+const BRACKET_AREA = /^\[!?[A-Za-z_]+\//;
+const CAPITALS_T = /^[A-Z]{2,4}T$/;
+
 /** True when the token is written like a zone designator, whether or not it is one. */
 function looksLikeZone(token: string, last: boolean, glued: boolean): boolean {
-  if (/^[+\-\u2212]\d/.test(token) || ZONE_AREA.test(token) || token === '北京时间') return true;
-  if (/^(?:utc|gmt|ut)[\s+\-\u2212]/i.test(token)) return true;
+  if (SIGNED.test(token) || ZONE_AREA.test(token) || token === '北京时间') return true;
+  if (UTC_SIGNED.test(token)) return true;
   // A bracket right after the time with a slash in it stands where a zone name goes.
-  if (glued && /^\[!?[A-Za-z_]+\//.test(token)) return true;
-  if (/^[A-Z]{2,4}T$/.test(token) && !NOT_ZONES.has(token)) return true;
+  if (glued && BRACKET_AREA.test(token)) return true;
+  if (CAPITALS_T.test(token) && !NOT_ZONES.has(token)) return true;
   // A word alone after the time, at the end of the text, is most likely its zone: capitals
   // ("QRS") or a capitalised word ("Zulu").
   return (
@@ -290,13 +310,15 @@ function looksLikeZone(token: string, last: boolean, glued: boolean): boolean {
 export function unreadZone(text: string, end: number): string | undefined {
   const rest = text.slice(end).trim();
   if (SPELLED_ZONE.test(rest)) return rest;
-  const first = tailTokens(text, end)[0];
+  const first = tailTokens(text, end, 1)[0];
   if (first === undefined) return undefined;
   const last = text.slice(first.end).trim() === '';
   return looksLikeZone(first.text, last, text[end] === '[') ? first.text : undefined;
 }
 
 const HEX_CHAIN = /[0-9a-f-]/i;
+const WORD_LETTER = /[a-z_]/i;
+const HEX_LETTER = /[a-f]/i;
 
 /**
  * True when the digits at [start, end) belong to an identifier rather than stand alone:
@@ -307,13 +329,13 @@ export function gluedToIdentifier(text: string, start: number, end: number): boo
   let at = start;
   if ('+-\u2212'.includes(text[at] ?? '')) at++;
   const before = text[at - 1] ?? '';
-  if (before === '-' && /[a-z_]/i.test(text[at - 2] ?? '')) return true;
+  if (before === '-' && WORD_LETTER.test(text[at - 2] ?? '')) return true;
   let from = at;
   while (from > 0 && HEX_CHAIN.test(text[from - 1]!)) from--;
   let to = end;
   while (to < text.length && HEX_CHAIN.test(text[to]!)) to++;
   const chain = text.slice(from, to);
-  return chain.includes('-') && /[a-f]/i.test(chain);
+  return chain.includes('-') && HEX_LETTER.test(chain);
 }
 
 export interface Hit {
@@ -324,7 +346,10 @@ export interface Hit {
   confident: boolean;
 }
 
-export type Read = (found: string, opts: ResolvedOptions) => Fragment | undefined;
+/** What reads the texts the search finds. */
+export interface Reader {
+  read(found: string, opts: ResolvedOptions): Fragment | undefined;
+}
 
 /**
  * The timestamps of the text in order, each read with all of its zone text. A date and time
@@ -334,7 +359,7 @@ export function searchHits(
   text: string,
   opts: ResolvedOptions,
   probe: ResolvedOptions,
-  read: Read,
+  reader: Reader,
 ): Hit[] {
   const hits: Hit[] = [];
   for (const m of searchMatches(text)) {
@@ -342,15 +367,19 @@ export function searchHits(
     const coreEnd = start + m[0].length;
     if (m[1] !== undefined && gluedToIdentifier(text, start, coreEnd)) continue;
     // The longest stretch of zone text that reads as a designator, then the longest reading.
-    const tokens = m[1] !== undefined ? [] : tailTokens(text, coreEnd);
     // Zone text is read from its start: when the first token alone is no designator, no
-    // longer stretch that begins with it is one ("web-01 sshd[4121]" after a syslog time).
-    if (tokens.length > 1 && !parseZoneTail(tokens[0]!.text, opts)) tokens.length = 0;
+    // longer stretch that begins with it is one ("web-01 sshd[4121]" after a syslog time),
+    // and the tokens after it are not looked for.
+    let tokens = m[1] !== undefined ? [] : tailTokens(text, coreEnd, 1);
+    const lead = tokens[0];
+    if (lead !== undefined) {
+      tokens = parseZoneTail(lead.text, opts) ? tailTokens(text, lead.end, MAX_TOKENS, tokens) : [];
+    }
     for (let n = tokens.length; n >= 0; n--) {
       const end = n === 0 ? coreEnd : tokens[n - 1]!.end;
       if (n > 0 && !parseZoneTail(text.slice(coreEnd, end), opts)) continue;
       const found = text.slice(start, end);
-      const f = read(found, probe);
+      const f = reader.read(found, probe);
       if (!f) continue;
       hits.push({ start, end, found, confident: f.candidates[f.primary]?.confident === true });
       break;

@@ -28,7 +28,8 @@ const EXTENSION_KEY = /^[a-z]-/i;
 const BRACKET_ANNOTATION = /^\[!?[a-z]-[^\]]*\]/i;
 const PAREN = /^\(([^)]*)\)/i;
 const ZONE_NAME = /^([a-z]+(?:\/[\w+\-]+)+)/i;
-const BEIJING = /^北京时间/i;
+const BEIJING = /^北京时间/;
+const BEIJING_LENGTH = '北京时间'.length;
 const ABBR_WORD = /^([a-z]{2,5})(?![a-z])/i;
 const SPELLED = /^(?:[A-Z][a-z]+ ){1,4}Time(?![a-z])/;
 
@@ -74,37 +75,36 @@ function setIana(tail: ZoneTail, zone: string): void {
 /** Outcome of one token: how much text it used, or false when the whole tail is rejected. */
 type Step = number | false | undefined;
 
+// Each kind of token begins with its own characters; the first character picks the rules
+// that can apply, in their order, so that a word is not tried as an offset and the other way
+// round.
 function token(
   rest: string,
   tail: ZoneTail,
   opts: { readonly zone: string },
   spelled: boolean,
 ): Step {
+  const c = rest.charCodeAt(0);
   let m: RegExpExecArray | null;
-  if ((m = Z.exec(rest))) {
-    setOffset(tail, 0, 'UTC');
-    return m[0].length;
-  }
-  if ((m = UTC_OFFSET.exec(rest))) {
-    const sec = m[1] === undefined ? 0 : offset(m[1], m[2], m[3]);
-    if (sec === undefined) return false;
-    setOffset(tail, sec, m[0].replace(WS, '').toUpperCase());
-    return m[0].length;
-  }
-  if ((m = NUM_OFFSET.exec(rest))) {
+  if (c === 0x2b || c === 0x2d || c === 0x2212) {
+    if (!(m = NUM_OFFSET.exec(rest))) return undefined;
     const sec = offset(m[1], m[2], m[3], m[4]);
     if (sec === undefined) return false;
     setOffset(tail, sec, m[0]);
     return m[0].length;
   }
-  if ((m = BRACKET_ZONE.exec(rest))) {
-    const zone = canonicalZone(m[1]);
-    if (zone !== undefined) setIana(tail, zone);
-    else if (!EXTENSION_KEY.test(m[1] ?? '')) return false;
-    return m[0].length;
+  if (c === 0x5b) {
+    if ((m = BRACKET_ZONE.exec(rest))) {
+      const zone = canonicalZone(m[1]);
+      if (zone !== undefined) setIana(tail, zone);
+      else if (!EXTENSION_KEY.test(m[1] ?? '')) return false;
+      return m[0].length;
+    }
+    if ((m = BRACKET_ANNOTATION.exec(rest))) return m[0].length;
+    return undefined;
   }
-  if ((m = BRACKET_ANNOTATION.exec(rest))) return m[0].length;
-  if ((m = PAREN.exec(rest))) {
+  if (c === 0x28) {
+    if (!(m = PAREN.exec(rest))) return undefined;
     // A spelled-out name in brackets is a comment on the offset before it (a browser's date
     // text), never the zone by itself.
     const inner = parseZoneTail(m[1] ?? '', opts, false);
@@ -121,16 +121,29 @@ function token(
     }
     return m[0].length;
   }
+  if (c === 0x5317) {
+    if (!BEIJING.test(rest)) return undefined;
+    setIana(tail, 'Asia/Shanghai');
+    return BEIJING_LENGTH;
+  }
+  const letter = c | 0x20;
+  if (c >= 0x80 || letter < 0x61 || letter > 0x7a) return undefined;
+  if (letter === 0x7a && (m = Z.exec(rest))) {
+    setOffset(tail, 0, 'UTC');
+    return m[0].length;
+  }
+  if ((letter === 0x75 || letter === 0x67) && (m = UTC_OFFSET.exec(rest))) {
+    const sec = m[1] === undefined ? 0 : offset(m[1], m[2], m[3]);
+    if (sec === undefined) return false;
+    setOffset(tail, sec, m[0].replace(WS, '').toUpperCase());
+    return m[0].length;
+  }
   if ((m = ZONE_NAME.exec(rest))) {
     const zone = canonicalZone(m[1]);
     if (zone !== undefined) {
       setIana(tail, zone);
       return m[0].length;
     }
-  }
-  if ((m = BEIJING.exec(rest))) {
-    setIana(tail, 'Asia/Shanghai');
-    return m[0].length;
   }
   if ((m = ABBR_WORD.exec(rest))) {
     const word = m[1] ?? '';
@@ -141,7 +154,7 @@ function token(
       return m[0].length;
     }
   }
-  if (spelled && (m = SPELLED.exec(rest))) {
+  if (spelled && c <= 0x5a && (m = SPELLED.exec(rest))) {
     const sec = spelledZoneOffset(m[0]);
     if (sec !== undefined) {
       setOffset(tail, sec, m[0]);

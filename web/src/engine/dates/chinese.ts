@@ -35,11 +35,21 @@ const ISO_DATE = /(\d{4})-(\d{1,2})-(\d{1,2})(?!\d)/;
 
 const two = (s: string) => s.padStart(2, '0');
 
+/**
+ * The text with the first match of the pattern replaced by what `make` writes for it. The
+ * same as replace with a non-global pattern, without the several microseconds that replace
+ * costs in V8 even where nothing matches.
+ */
+function replaceFirst(text: string, pattern: RegExp, make: (m: RegExpExecArray) => string): string {
+  const m = pattern.exec(text);
+  return m ? text.slice(0, m.index) + make(m) + text.slice(m.index + m[0].length) : text;
+}
+
 /** The date written after the one in the text (left alone when it is no date at all). */
 function nextDay(t: string): string {
-  return t.replace(ISO_DATE, (whole, y: string, mo: string, d: string) => {
-    const [year, month, day] = [Number(y), Number(mo), Number(d)];
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return whole;
+  return replaceFirst(t, ISO_DATE, (m) => {
+    const [year, month, day] = [Number(m[1]), Number(m[2]), Number(m[3])];
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return m[0];
     return nextDate(year, month, day).join('-');
   });
 }
@@ -64,27 +74,31 @@ const ZONE_FIRST = /^北京时间\s*(.+)$/;
 export function fromChinese(text: string): string {
   if (!MARKERS.test(text) && !(text.includes('. ') && KOREAN_DOTS.test(text))) return text;
   const first = ZONE_FIRST.exec(text);
-  let t = (first ? `${first[1]} 北京时间` : text).replace(
+  let t = replaceFirst(
+    first ? `${first[1]} 北京时间` : text,
     DATE,
-    (_, y: string, mo: string, d: string) => `${y}-${mo}-${d} `,
+    (m) => `${m[1]}-${m[2]}-${m[3]} `,
   );
-  t = t.replace(KOREAN_DOTS, '$1-$2-$3 ');
-  t = t.replace(WEEKDAY, ' ');
-  const word = PERIOD.exec(t)?.[1];
+  t = replaceFirst(t, KOREAN_DOTS, (m) => `${m[1]}-${m[2]}-${m[3]} `);
+  t = replaceFirst(t, WEEKDAY, () => ' ');
+  const said = PERIOD.exec(t);
+  const word = said?.[1];
   const period = word === undefined ? undefined : (SAME_PERIOD[word] ?? word);
-  if (period !== undefined) t = t.replace(PERIOD, ' ');
-  t = t.replace(HOUR_WORDS, (_, h: string, mi?: string, half?: string, s?: string) => {
-    const minutes = half === undefined ? two(mi ?? '0') : '30';
-    return s === undefined ? `${h}:${minutes}` : `${h}:${minutes}:${two(s)}`;
+  if (said) t = t.slice(0, said.index) + ' ' + t.slice(said.index + said[0].length);
+  t = replaceFirst(t, HOUR_WORDS, (m) => {
+    const minutes = m[3] === undefined ? two(m[2] ?? '0') : '30';
+    return m[4] === undefined ? `${m[1]}:${minutes}` : `${m[1]}:${minutes}:${two(m[4])}`;
   });
-  t = t.replace(MINUTE_WORD, '$1:$2').replace(SECOND_WORD, '$1');
-  t = t.replace(PERIOD_FIRST, '$2 $1').replace(ZONE_BEFORE_TIME, '$1 $3 $2');
+  t = replaceFirst(t, MINUTE_WORD, (m) => `${m[1]}:${m[2]}`);
+  t = replaceFirst(t, SECOND_WORD, (m) => m[1]!);
+  t = replaceFirst(t, PERIOD_FIRST, (m) => `${m[2]} ${m[1]}`);
+  t = replaceFirst(t, ZONE_BEFORE_TIME, (m) => `${m[1]} ${m[3]} ${m[2]}`);
   if (period !== undefined) {
     // 晚上12点 is the midnight that ends the evening: hour 0 of the next day, not noon.
     let midnight = false;
-    t = t.replace(FIRST_TIME, (_, h: string, rest: string) => {
-      midnight = period === '晚上' && Number(h) === 12;
-      return `${midnight ? 0 : adjustHour(Number(h), period)}${rest}`;
+    t = replaceFirst(t, FIRST_TIME, (m) => {
+      midnight = period === '晚上' && Number(m[1]) === 12;
+      return `${midnight ? 0 : adjustHour(Number(m[1]), period)}${m[2]}`;
     });
     if (midnight) t = nextDay(t);
   }

@@ -4,11 +4,13 @@ import type { Candidate, ResolvedOptions } from '../types.ts';
 import { makeFields } from './fields.ts';
 import { dateCandidate, EMPTY_TAIL } from './candidate.ts';
 
+const DIGITS = /^\d+$/;
+
 export function compactDate(digits: string, opts: ResolvedOptions): Candidate | undefined {
   const long = digits.length === 14;
   if (!long && digits.length !== 8) return undefined;
   const year = Number(digits.slice(0, 4));
-  if (!/^\d+$/.test(digits) || year < 1900 || year > 2100) return undefined;
+  if (!DIGITS.test(digits) || year < 1900 || year > 2100) return undefined;
   const time = long
     ? ([digits.slice(8, 10), digits.slice(10, 12), digits.slice(12, 14)] as const)
     : ([] as const);

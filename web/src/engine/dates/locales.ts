@@ -6,6 +6,12 @@
 
 import { MONTHS, WEEKDAYS } from './fields.ts';
 
+/** A word in lower case without its final dot. */
+function bareWord(word: string): string {
+  const w = word.toLowerCase();
+  return w.endsWith('.') ? w.slice(0, -1) : w;
+}
+
 const LANGUAGES = ['fr', 'de', 'es', 'pt', 'it', 'nl', 'pl', 'ru', 'ja', 'ko', 'zh'];
 const MONTHS_EN: readonly string[] = MONTHS;
 const WEEKDAYS_EN: readonly string[] = WEEKDAYS;
@@ -26,7 +32,7 @@ interface Names {
 let names: Names | undefined;
 
 function put(n: Names, word: string, en: string, month: boolean): void {
-  const w = word.toLowerCase().replace(/\.$/, '');
+  const w = bareWord(word);
   if (w === '' || /[\d\s]/.test(w)) return;
   // A month keeps its place against a weekday of the same spelling ("mar" is March in
   // Spanish and Tuesday in French).
@@ -79,7 +85,7 @@ function learn(): Names {
       ] as const) {
         const word = part(hours, Date.UTC(2024, 0, 1, hour), 'dayPeriod');
         if (word !== undefined && !/^[ap]\.?m\.?$/i.test(word)) {
-          n.exact.set(word.toLowerCase().replace(/\.$/, ''), en);
+          n.exact.set(bareWord(word), en);
         }
       }
     } catch {
@@ -94,7 +100,7 @@ function learn(): Names {
 /** The English for a word, or undefined. */
 function english(word: string): string | undefined {
   names ??= learn();
-  const w = word.toLowerCase().replace(/\.$/, '');
+  const w = bareWord(word);
   const exact = names.exact.get(w);
   if (exact !== undefined) return exact;
   return w.length >= 3 ? (names.prefix.get(w) ?? undefined) : undefined;
@@ -122,7 +128,7 @@ export function fromLocale(text: string): string {
   let dropped = false;
   let named = false;
   let t = text.replace(WORD, (w) => {
-    const bare = w.toLowerCase().replace(/\.$/, '');
+    const bare = bareWord(w);
     if (CONNECTORS.has(bare)) {
       dropped = true;
       return ' ';

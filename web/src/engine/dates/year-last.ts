@@ -3,7 +3,7 @@
 // same holds for a two-digit year ("3/8/24, 2:22 PM", Intl's short style), taken only with a
 // time: without one, 3/8/24 is as likely a fraction, a version or a ratio.
 import type { Candidate, Fragment, Recogniser, ResolvedOptions, WallFields } from '../types.ts';
-import { parseZoneTail } from '../zone-tail.ts';
+import { parseZoneTail, type ZoneTail } from '../zone-tail.ts';
 import { addNote, expandYear, makeFields, type TimeParts } from './fields.ts';
 import { TIME, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
@@ -32,6 +32,26 @@ const TWO: Orders = {
   dmy: { id: 'dmy', short: 'DD/MM', label: 'DD/MM/YY' },
 };
 
+/** One order's reading of a year-last date: month and day as that order takes them. */
+function reading(
+  month: number,
+  day: number,
+  digits: string,
+  time: TimeParts,
+  tail: Readonly<ZoneTail>,
+  opts: ResolvedOptions,
+  meta: Orders['mdy'] | Orders['dmy'],
+): Candidate | undefined {
+  const year = expandYear(digits);
+  const f: WallFields | undefined = makeFields(year, month, day, time);
+  if (digits.length === 2) addNote(f, `Two-digit year read as ${year}`);
+  return dateCandidate(f, tail, opts, meta);
+}
+
+function alone(c: Candidate | undefined): Fragment | undefined {
+  return c && { candidates: [c], primary: 0 };
+}
+
 /** Both readings of a year-last date the numbers allow, the user's order first in rank. */
 function readBoth(
   m: readonly (string | undefined)[],
@@ -45,20 +65,13 @@ function readBoth(
   const a = Number(m[1]);
   const b = Number(m[3]);
   const digits = m[4] ?? '';
-  const year = expandYear(digits);
-  const fields = (month: number, day: number): WallFields | undefined => {
-    const f = makeFields(year, month, day, time);
-    if (digits.length === 2) addNote(f, `Two-digit year read as ${year}`);
-    return f;
-  };
-  const mdy = () => dateCandidate(fields(a, b), tail, opts, orders.mdy);
-  const dmy = () => dateCandidate(fields(b, a), tail, opts, orders.dmy);
-  const alone = (c: Candidate | undefined) => c && { candidates: [c], primary: 0 };
 
-  if (m[2] === '.' || a > 12) return alone(dmy());
-  if (b > 12) return alone(mdy());
-  const both = [mdy(), dmy()].filter((c): c is Candidate => c !== undefined);
-  if (both.length < 2 || a === b) return alone(both[0]);
+  if (m[2] === '.' || a > 12) return alone(reading(b, a, digits, time, tail, opts, orders.dmy));
+  if (b > 12) return alone(reading(a, b, digits, time, tail, opts, orders.mdy));
+  const mdy = reading(a, b, digits, time, tail, opts, orders.mdy);
+  const dmy = reading(b, a, digits, time, tail, opts, orders.dmy);
+  const both = mdy && dmy ? [mdy, dmy] : undefined;
+  if (!both || a === b) return alone(mdy ?? dmy);
 
   const primary = opts.dateOrder === 'DMY' ? 1 : 0;
   const other = both[1 - primary];

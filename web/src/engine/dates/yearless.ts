@@ -19,12 +19,10 @@ export function yearless(
   meta: DateMeta,
 ): Candidate | undefined {
   let year = wallTime(opts.now, tail.iana ?? opts.zone).year;
-  const make = (y: number): Candidate | undefined =>
-    dateCandidate(makeFields(y, month, day, time), tail, opts, meta);
-  let c = make(year);
+  let c = dateCandidate(makeFields(year, month, day, time), tail, opts, meta);
   if (c && c.ns > BigInt(Math.floor(opts.now)) * NS_PER_MS + AHEAD_NS) {
     year -= 1;
-    c = make(year);
+    c = dateCandidate(makeFields(year, month, day, time), tail, opts, meta);
   }
   if (!c) return undefined;
   c.notes.unshift(`No year in the text — assumed ${year}`);
