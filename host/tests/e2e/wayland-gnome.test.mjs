@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { makeHome, sleep } from './harness.mjs';
-import { GnomeDesktop, useSession } from './wayland.mjs';
+import { GnomeDesktop, assertCardCommand, assertPillAt, useSession, waitCard } from './wayland.mjs';
 
 const WELCOME_TITLE = 'Welcome to Marlowen';
 
@@ -28,18 +28,13 @@ async function ready() {
   return app;
 }
 
-/** The program's own words, for a failure's message. */
-const said = (app) => `; the program said: ${app.process.stderrText().slice(-4000)}`;
-
 test(
   'a new PRIMARY selection that settles shows the pill; a word shows nothing',
   { skip },
   async () => {
     const app = await ready();
     await desktop.selectPrimary('1730793600');
-    const pill = await app.waitMapped('card', true, 10000).catch((e) => {
-      throw new Error(e.message + said(app));
-    });
+    const pill = await waitCard(app);
     assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
     // Mapped is not yet painted: the screenshot is to be looked at.
     await sleep(1500);
@@ -54,14 +49,7 @@ test(
 test('marlowen --card shows the card for the current selection', { skip }, async () => {
   const app = await ready();
   await desktop.selectPrimary('2024-11-05T08:00:00Z');
-  const done = await app.card();
-  assert.equal(done.code, 0, 'the second launch hands over and ends');
-  await app.waitMapped('card', true, 10000).catch((e) => {
-    throw new Error(e.message + said(app));
-  });
-  await sleep(500);
-  const card = await app.info('card');
-  assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
+  await assertCardCommand(app);
 });
 
 // Last, as the extension stays in the session's shell once it is loaded.
@@ -77,14 +65,8 @@ test(
     const point = { x: 900, y: 600 };
     await desktop.pointTo(point.x, point.y);
     await desktop.selectPrimary('1730793600');
-    const pill = await app.waitMapped('card', true, 10000).catch((e) => {
-      throw new Error(e.message + said(app));
-    });
-    assert.ok(Math.abs(pill.x - (point.x - 3)) <= 4, `pill x ${pill.x} vs ${point.x}`);
-    // Above the line box ending at the pointer, or below it where there is no room above.
-    const above = Math.abs(pill.y + pill.h - (point.y - 14)) <= 4;
-    const below = Math.abs(pill.y - (point.y - 2)) <= 4;
-    assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
+    const pill = await waitCard(app);
+    assertPillAt(pill, point);
     await sleep(1500);
     await desktop.screenshot(join(tmpdir(), 'marlowen-gnome-extension-pill.png'));
   },

@@ -9,7 +9,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { makeHome, sleep } from './harness.mjs';
-import { KWinDesktop, useSession } from './wayland.mjs';
+import { KWinDesktop, assertCardCommand, assertPillAt, useSession, waitCard } from './wayland.mjs';
 
 const skip = KWinDesktop.available ? false : 'needs kwin_wayland';
 const { desktop, launch } = skip ? {} : useSession(makeHome, KWinDesktop);
@@ -23,9 +23,6 @@ async function scene(settings) {
   return app;
 }
 
-/** The program's own words, for a failure's message. */
-const said = (app) => `; the program said: ${app.process.stderrText().slice(-4000)}`;
-
 test(
   'a selection shows the pill at the pointer the KWin script reports',
   {
@@ -35,14 +32,8 @@ test(
     const app = await scene();
     const point = await desktop.pointer();
     await desktop.selectPrimary('1730793600');
-    const pill = await app.waitMapped('card', true, 10000).catch((e) => {
-      throw new Error(e.message + said(app));
-    });
-    assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
-    assert.ok(Math.abs(pill.x - (point.x - 3)) <= 4, `pill x ${pill.x} vs ${point.x}`);
-    const above = Math.abs(pill.y + pill.h - (point.y - 14)) <= 4;
-    const below = Math.abs(pill.y - (point.y - 2)) <= 4;
-    assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
+    const pill = await waitCard(app);
+    assertPillAt(pill, point);
     assert.equal(await desktop.activeWindow(), 'xterm', 'the terminal keeps the focus');
     // The pointer and the focus came from the script the program had KWin run.
     const script = readFileSync(
@@ -65,12 +56,5 @@ test('marlowen --card shows the card for the current selection', { skip }, async
   const app = await scene();
   await desktop.selectPrimary('2024-11-05T08:00:00Z');
   await sleep(500);
-  const done = await app.card();
-  assert.equal(done.code, 0, 'the second launch hands over and ends');
-  await app.waitMapped('card', true, 10000).catch((e) => {
-    throw new Error(e.message + said(app));
-  });
-  await sleep(500);
-  const card = await app.info('card');
-  assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
+  await assertCardCommand(app);
 });

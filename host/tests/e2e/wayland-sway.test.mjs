@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { makeHome, sleep } from './harness.mjs';
-import { useSession } from './wayland.mjs';
+import { assertPillAt, useSession } from './wayland.mjs';
 
 const { desktop, launch } = useSession(makeHome);
 
@@ -42,13 +42,7 @@ test('an epoch selected in a native terminal shows the pill at its corner; the t
   const { app, terminal } = await scene();
   await desktop.selectPrimary('1730793600');
   const pill = await app.waitMapped('card', true, 15000);
-  assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
-  const point = await expectedPoint(terminal);
-  assert.ok(Math.abs(pill.x - (point.x - 3)) <= 4, `pill x ${pill.x} vs ${point.x}`);
-  // Above the line box ending at the point, or below it where there is no room above.
-  const above = Math.abs(pill.y + pill.h - (point.y - 14)) <= 4;
-  const below = Math.abs(pill.y - (point.y - 2)) <= 4;
-  assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
+  assertPillAt(pill, await expectedPoint(terminal));
   assert.equal(await desktop.activeWindow(), terminal.app_id, 'the terminal keeps the focus');
   await desktop.screenshot(join(tmpdir(), 'marlowen-sway-pill.png'));
 

@@ -3,6 +3,7 @@
 // bus of its own. The program runs inside it as that user; windows are looked at from outside,
 // through Sway's tree for native ones and through XWayland for the program's own.
 
+import assert from 'node:assert/strict';
 import { spawn, execFile } from 'node:child_process';
 import { chownSync, chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { writeFileSync, existsSync, statSync } from 'node:fs';
@@ -255,6 +256,37 @@ export class WaylandApp extends App {
     const second = spawnAs(this.desktop.program, ['--card'], this.env);
     return withTimeout(second.exited, 15000, 'marlowen --card to end');
   }
+}
+
+/** The card window mapped within `ms`; a failure quotes what the program said. */
+export async function waitCard(app, ms = 10000) {
+  try {
+    return await app.waitMapped('card', true, ms);
+  } catch (e) {
+    throw new Error(`${e.message}; the program said: ${app.process.stderrText().slice(-4000)}`);
+  }
+}
+
+/** The pill stands beside `point`: at its left, above the line box ending there, or below it
+ * where there is no room above. */
+export function assertPillAt(pill, point) {
+  assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
+  assert.ok(Math.abs(pill.x - (point.x - 3)) <= 4, `pill x ${pill.x} vs ${point.x}`);
+  const above = Math.abs(pill.y + pill.h - (point.y - 14)) <= 4;
+  const below = Math.abs(pill.y - (point.y - 2)) <= 4;
+  assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
+}
+
+/** `marlowen --card` for the selection just made: the second launch hands over and ends, and
+ * the whole card shows. */
+export async function assertCardCommand(app) {
+  const done = await app.card();
+  assert.equal(done.code, 0, 'the second launch hands over and ends');
+  await waitCard(app);
+  await sleep(500);
+  const card = await app.info('card');
+  assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
+  return card;
 }
 
 /** A home for the program that the session's user owns. */

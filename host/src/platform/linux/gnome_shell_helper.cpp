@@ -95,18 +95,18 @@ void GnomeShellHelper::start() {
             gint32 x = 0, y = 0;
             guint32 pid = 0;
             g_variant_get(parameters, "(iiu)", &x, &y, &pid);
-            static_cast<GnomeShellHelper*>(self)->heard(
-                Seen{ScreenPoint{x, y}, static_cast<long>(pid), std::chrono::steady_clock::now()});
+            static_cast<GnomeShellHelper*>(self)->heard(HelperAnswer{
+                ScreenPoint{x, y}, static_cast<long>(pid), std::chrono::steady_clock::now()});
         },
         this, nullptr);
 }
 
-void GnomeShellHelper::heard(Seen seen) {
+void GnomeShellHelper::heard(HelperAnswer seen) {
     std::lock_guard lock(m_mutex);
     m_last = seen;
 }
 
-std::optional<GnomeShellHelper::Seen> GnomeShellHelper::ask() {
+std::optional<HelperAnswer> GnomeShellHelper::ask() {
     if (m_bus) {
         GVariant* reply = g_dbus_connection_call_sync(
             m_bus, kMarlowenShellName, kShellPath, kShellInterface, "GetPointer", nullptr,
@@ -117,7 +117,8 @@ std::optional<GnomeShellHelper::Seen> GnomeShellHelper::ask() {
             guint32 pid = 0;
             g_variant_get(reply, "(iiu)", &x, &y, &pid);
             g_variant_unref(reply);
-            Seen seen{ScreenPoint{x, y}, static_cast<long>(pid), std::chrono::steady_clock::now()};
+            HelperAnswer seen{ScreenPoint{x, y}, static_cast<long>(pid),
+                              std::chrono::steady_clock::now()};
             heard(seen);
             return seen;
         }
@@ -129,16 +130,7 @@ std::optional<GnomeShellHelper::Seen> GnomeShellHelper::ask() {
 }
 
 DesktopReport GnomeShellHelper::report() {
-    return DesktopReport{
-        .pointer = [this]() -> std::optional<ScreenPoint> {
-            if (auto seen = ask()) return seen->point;
-            return std::nullopt;
-        },
-        .focused_pid = [this]() -> long {
-            if (auto seen = ask()) return seen->pid;
-            return 0;
-        },
-    };
+    return report_asking([this] { return ask(); });
 }
 
 GnomeShellHelper::State GnomeShellHelper::state() {

@@ -43,21 +43,16 @@ class GnomeShellHelper {
     std::expected<void, std::string> install(Files& files);
 
   private:
-    struct Seen {
-        ScreenPoint point;
-        long pid = 0;
-        std::chrono::steady_clock::time_point at;
-    };
     bool connect();
-    std::optional<Seen> ask();
-    void heard(Seen seen);
+    std::optional<HelperAnswer> ask();
+    void heard(HelperAnswer seen);
 
     std::filesystem::path m_extensions_dir;
     GDBusConnection* m_bus = nullptr;
     unsigned m_name = 0;
     unsigned m_subscription = 0;
     std::mutex m_mutex;
-    std::optional<Seen> m_last;
+    std::optional<HelperAnswer> m_last;
 };
 
 // GNOME Shell's name for its own D-Bus service, and the extension's.

@@ -172,11 +172,11 @@ void KWinReporter::reported(std::string_view sender, std::string_view json) {
     std::lock_guard lock(m_mutex);
     // Only KWin's own connection speaks for the desktop, and only about the question asked now.
     if (!answer || m_kwin.empty() || sender != m_kwin || answer->token != m_token) return;
-    m_answer = Seen{answer->point, answer->pid, std::chrono::steady_clock::now()};
+    m_answer = HelperAnswer{answer->point, answer->pid, std::chrono::steady_clock::now()};
     m_answered.notify_all();
 }
 
-std::optional<KWinReporter::Seen> KWinReporter::ask() {
+std::optional<HelperAnswer> KWinReporter::ask() {
     if (!m_bus || !m_object) return std::nullopt;
     std::lock_guard one(m_ask);
     const auto now = std::chrono::steady_clock::now();
@@ -200,7 +200,7 @@ std::optional<KWinReporter::Seen> KWinReporter::ask() {
             return std::nullopt;
         }
     }
-    std::optional<Seen> seen;
+    std::optional<HelperAnswer> seen;
     if (const auto id = load(m_bus, file.string()); id && run(m_bus, *id)) {
         std::unique_lock lock(m_mutex);
         if (m_answered.wait_for(lock, kAnswerWait, [&] { return m_answer.has_value(); })) {
@@ -213,16 +213,7 @@ std::optional<KWinReporter::Seen> KWinReporter::ask() {
 }
 
 DesktopReport KWinReporter::report() {
-    return DesktopReport{
-        .pointer = [this]() -> std::optional<ScreenPoint> {
-            if (auto seen = ask()) return seen->point;
-            return std::nullopt;
-        },
-        .focused_pid = [this]() -> long {
-            if (auto seen = ask()) return seen->pid;
-            return 0;
-        },
-    };
+    return report_asking([this] { return ask(); });
 }
 
 }  // namespace marlowen

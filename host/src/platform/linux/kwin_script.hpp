@@ -48,12 +48,7 @@ class KWinReporter {
     void reported(std::string_view sender, std::string_view json);
 
   private:
-    struct Seen {
-        ScreenPoint point;
-        long pid = 0;
-        std::chrono::steady_clock::time_point at;
-    };
-    std::optional<Seen> ask();
+    std::optional<HelperAnswer> ask();
 
     std::filesystem::path m_dir;
     GDBusConnection* m_bus = nullptr;
@@ -66,8 +61,8 @@ class KWinReporter {
     std::condition_variable m_answered;
     std::string m_kwin;  // KWin's connection, the only one whose reports count
     std::uint64_t m_token = 0;
-    std::optional<Seen> m_answer;
-    std::optional<Seen> m_last;
+    std::optional<HelperAnswer> m_answer;
+    std::optional<HelperAnswer> m_last;
 };
 
 }  // namespace marlowen
