@@ -87,7 +87,6 @@ TEST_F(SignInTest, CodeAndAppStateInEitherOrderSignInAndSynchronise) {
                             "&challenge="));
         ASSERT_EQ(system.loopback->served().size(), 1u);
         EXPECT_EQ(system.loopback->served()[0].answer, signed_in_answer());
-        EXPECT_EQ(system.loopback->served()[0].read_timeout, 5000ms);
         // One token exchange with the code and the verifier whose challenge went to the browser.
         const auto body = token_request_body();
         ASSERT_TRUE(body);
@@ -132,6 +131,21 @@ TEST_F(SignInTest, RejectedRequestsAreAnswered404AndTheWaitGoesOn) {
     EXPECT_EQ(system.loopback->served()[0].answer, not_found_answer());
     // The code is decoded before it is sent on: %2B is a plus sign and + a space.
     EXPECT_EQ((*token_request_body())["code"], "a+b c");
+}
+
+TEST_F(SignInTest, ATricklingConnectionIsGivenUpAndTheBrowserIsServedAfterIt) {
+    start();
+    system.browser->visit = [this](const std::string& url) {
+        // A local peer sending a byte every 3 seconds, for a line far longer than any browser's.
+        system.loopback->send("GET /" + std::string(100'000, 'a'), 3s);
+        system.loopback->send("GET /auth?code=C&app_state=" + url_parameter(url, "app_state") +
+                              " HTTP/1.1\r\n");
+    };
+    EXPECT_EQ(call_and_wait("sign_in"), Json(nullptr));
+    EXPECT_EQ(answers(), (std::vector<std::string>{"HTTP/1.1 404 Not Found", "HTTP/1.1 200 OK"}));
+    // Held for its deadline of 5 seconds, not for the bytes it still had to send.
+    EXPECT_LE(system.clock->slept(), 6s);
+    EXPECT_TRUE(core->accounts().load());
 }
 
 TEST_F(SignInTest, AnErrorInsteadOfACodeCancels) {
