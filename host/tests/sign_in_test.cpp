@@ -219,15 +219,21 @@ TEST_F(SignInTest, TokenAnswers) {
     }
 }
 
-TEST_F(SignInTest, ATokenAnswerThatIsNotJsonFailsWithTheParsersDescription) {
-    system.http->route("POST /api/apps/token", HttpResponse{200, "<html>Bad gateway</html>"});
-    start();
-    browser_sends({"GET /auth?code=C&app_state={state} HTTP/1.1\r\n"});
-    const auto result = call_and_wait("sign_in");
-    ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().starts_with("Failed to read JSON: ")) << result.error();
-    EXPECT_GT(result.error().size(), std::string_view("Failed to read JSON: ").size());
-    EXPECT_FALSE(std::filesystem::exists(account_file()));
+TEST_F(SignInTest, ATokenAnswerThatIsNotJsonFailsWithATextThatQuotesNothingOfIt) {
+    // The popup shows the text: the answer's bytes, a token among them, must not reach it.
+    for (const char* answer : {"<html>Bad gateway</html>", R"({"token":"tok-secret)",
+                               R"({"token":"tok-secret"} tok-secret)"}) {
+        SCOPED_TRACE(answer);
+        system.http->route("POST /api/apps/token", HttpResponse{200, answer});
+        start();
+        browser_sends({"GET /auth?code=C&app_state={state} HTTP/1.1\r\n"});
+        const auto result = call_and_wait("sign_in");
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(),
+                  "Failed to read JSON: the account service sent a malformed answer.");
+        EXPECT_FALSE(std::filesystem::exists(account_file()));
+        core.reset();
+    }
 }
 
 TEST_F(SignInTest, SystemFailuresRejectWithTheirOwnText) {

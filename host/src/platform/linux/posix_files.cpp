@@ -31,9 +31,8 @@ std::atomic<unsigned> g_temporary_counter{0};
 
 // A fresh name beside the target; O_EXCL below makes sure nothing is overwritten.
 std::filesystem::path temporary_beside(const std::filesystem::path& file) {
-    std::string name = ".";
-    name += file.filename().string();
-    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++g_temporary_counter);
+    std::string name = temporary_prefix(file);
+    name += std::to_string(::getpid()) + "-" + std::to_string(++g_temporary_counter);
     return file.parent_path() / name;
 }
 
@@ -145,6 +144,25 @@ bool PosixFiles::rename(const std::filesystem::path& from, const std::filesystem
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool PosixFiles::remove(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }
+bool PosixFiles::remove(const std::filesystem::path& file) {
+    const auto target = link_target(file);
+    return target && ::unlink(target->c_str()) == 0;
+}
+
+void PosixFiles::remove_leftovers(const std::filesystem::path& file) {
+    const auto target = link_target(file);
+    for (const auto& beside : {file, target.value_or(file)}) {
+        const std::string prefix = temporary_prefix(beside);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(beside.parent_path(), error)) {
+            const std::string name = entry.path().filename().string();
+            // Never through a link: only the files replace itself creates.
+            if (name.starts_with(prefix) && entry.is_regular_file(error) &&
+                !entry.is_symlink(error)) {
+                ::unlink(entry.path().c_str());
+            }
+        }
+    }
+}
 
 }  // namespace marlowen
