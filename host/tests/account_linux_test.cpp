@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "account/account_service.hpp"
+#include "account/http_rules.hpp"
 #include "account/sign_in_protocol.hpp"
 #include "base/clock.hpp"
 #include "platform/linux/account_bodies.hpp"
@@ -176,6 +177,73 @@ TEST_F(LinuxAccountTest, TheClientRefusesAServiceItCannotVerifyAndAnythingButHtt
         {"GET", "http://127.0.0.1:" + port + "/api/apps/marlowen/settings", "tok"}, {}));
     // Neither request reached the service with its token.
     EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(LinuxAccountTest, RequestsOnTwoThreadsNeverShareAConnection) {
+    // libcurl does not support one connection cache used from several threads at once.
+    CurlHttpClient client(trusted());
+    for (int i = 0; i < 2; ++i) {
+        std::thread([&] {
+            EXPECT_TRUE(client.send(
+                {"GET", service.base() + "/api/apps/marlowen/settings", std::string("tok")}, {}));
+        }).join();
+    }
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[0].connection, requests[1].connection);
+}
+
+TEST_F(LinuxAccountTest, RedirectsKeepTheBodyAndTheTokenToTheirOrigin) {
+    FakeAccountService elsewhere{[](const ServiceRequest&) { return ServiceAnswer{200, "{}"}; }};
+    FakeAccountService origin{[&elsewhere](const ServiceRequest& request) {
+        if (request.target == "/moved") return ServiceAnswer{200, request.body};
+        const std::string to = request.target == "/here" ? "/moved" : elsewhere.base() + "/away";
+        return ServiceAnswer{request.method == "PUT" ? 308 : 307, "", {{"Location", to}}};
+    }};
+    const auto bundle = dir.path() / "both.pem";
+    testing::write_bytes(bundle, origin.certificate_pem() + elsewhere.certificate_pem());
+    CurlHttpClient client(CurlOptions{2s, 10s, bundle});
+    const std::string body = R"({"settings":{"zone":"UTC"}})";
+
+    for (const char* method : {"PUT", "POST"}) {
+        SCOPED_TRACE(method);
+        const auto refused = client.send(
+            {method, origin.base() + "/api/apps/marlowen/settings", std::string("tok"), body}, {});
+        EXPECT_FALSE(refused);
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    // Within the origin the body and the token go on.
+    const auto moved = client.send({"PUT", origin.base() + "/here", std::string("tok"), body}, {});
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(moved->body, body);
+    ASSERT_EQ(origin.requests().size(), 4u);
+    EXPECT_EQ(origin.requests()[3].target, "/moved");
+    EXPECT_EQ(origin.requests()[3].header("authorization"), "Bearer tok");
+
+    // A request without a body is followed elsewhere, without the token.
+    const auto fetched =
+        client.send({"GET", origin.base() + "/api/apps/marlowen/settings", std::string("tok")}, {});
+    ASSERT_TRUE(fetched) << fetched.error();
+    EXPECT_EQ(fetched->body, "{}");
+    const auto away = elsewhere.requests();
+    ASSERT_EQ(away.size(), 1u);
+    EXPECT_EQ(away[0].method, "GET");
+    EXPECT_EQ(away[0].header("authorization"), "");
+}
+
+TEST_F(LinuxAccountTest, AnAnswerOver1MiBIsRefusedWhole) {
+    FakeAccountService large{[](const ServiceRequest& request) {
+        const std::size_t size = kMaxHttpAnswerBytes + (request.target == "/over" ? 1 : 0);
+        return ServiceAnswer{200, std::string(size, 'x')};
+    }};
+    CurlHttpClient client(CurlOptions{2s, 20s, large.certificate_file()});
+    const auto over = client.send({"GET", large.base() + "/over", std::string("tok")}, {});
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), kHttpAnswerTooLarge);
+    const auto whole = client.send({"GET", large.base() + "/whole", std::string("tok")}, {});
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->body.size(), kMaxHttpAnswerBytes);
 }
 
 TEST_F(LinuxAccountTest, AServiceThatNeverAnswersEndsTheRunAndReleasesTheLock) {
