@@ -19,6 +19,16 @@ using testing::write_bytes;
 class AccountStoreTest : public ::testing::Test {
   protected:
     std::filesystem::path file() const { return dir.path() / "app" / "account.json"; }
+    std::filesystem::path elsewhere() const { return dir.path() / "dotfiles" / "account.json"; }
+
+    // account.json as a link to elsewhere(); false where the system lets nobody make links.
+    bool link_elsewhere() {
+        std::filesystem::create_directories(elsewhere().parent_path());
+        std::filesystem::create_directories(file().parent_path());
+        std::error_code error;
+        std::filesystem::create_symlink(elsewhere(), file(), error);
+        return !error;
+    }
 
     TempDir dir;
     testing::SystemFiles files;
@@ -46,10 +56,7 @@ TEST_F(AccountStoreTest, SaveLoadAndDelete) {
 }
 
 TEST_F(AccountStoreTest, DeletingThroughALinkLeavesNoTokenInItsTarget) {
-    const auto elsewhere = dir.path() / "dotfiles" / "account.json";
-    std::filesystem::create_directories(elsewhere.parent_path());
-    std::filesystem::create_directories(file().parent_path());
-    std::filesystem::create_symlink(elsewhere, file());
+    if (!link_elsewhere()) GTEST_SKIP() << "no symbolic links here";
     {
         auto guard = store.lock();
         store.save(guard, ada);
@@ -61,36 +68,33 @@ TEST_F(AccountStoreTest, DeletingThroughALinkLeavesNoTokenInItsTarget) {
         store.save(guard, std::nullopt);
     }
     EXPECT_FALSE(store.load());
-    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere()));
     // The link stays, as writing keeps it: the next sign-in writes where it leads again.
     EXPECT_TRUE(std::filesystem::is_symlink(file()));
     {
         auto guard = store.lock();
         store.save(guard, ada);
     }
-    EXPECT_EQ(read_bytes(elsewhere), serialise_account(ada));
+    EXPECT_EQ(read_bytes(elsewhere()), serialise_account(ada));
 }
 
 TEST_F(AccountStoreTest, TemporaryFilesOfAKilledWriteAreRemoved) {
-    // Beside the file, and beside the file its link leads to.
-    const auto elsewhere = dir.path() / "dotfiles" / "account.json";
-    std::filesystem::create_directories(elsewhere.parent_path());
-    std::filesystem::create_directories(file().parent_path());
-    std::filesystem::create_symlink(elsewhere, file());
+    // Beside the file, and beside the file its link leads to (where links can be made).
+    const bool linked = link_elsewhere();
     const auto left_here = file().parent_path() / ".account.json.tmp-4242-1";
-    const auto left_there = elsewhere.parent_path() / ".account.json.tmp-4242-7";
+    const auto left_there = elsewhere().parent_path() / ".account.json.tmp-4242-7";
     write_bytes(left_here, R"({"token":"secret-token")");
     write_bytes(left_there, R"({"token":"secret-token","name":"Ada")");
     // Not temporary files of account.json: they stay.
     const std::filesystem::path others[] = {file().parent_path() / ".settings.json.tmp-4242-2",
                                             file().parent_path() / "account.json.tmp-4242-3",
-                                            elsewhere.parent_path() / "notes.txt"};
+                                            elsewhere().parent_path() / "notes.txt"};
     for (const auto& other : others) write_bytes(other, "x");
-    write_bytes(elsewhere, serialise_account(ada));
+    write_bytes(linked ? elsewhere() : file(), serialise_account(ada));
 
     store.remove_leftovers();
     EXPECT_FALSE(std::filesystem::exists(left_here));
-    EXPECT_FALSE(std::filesystem::exists(left_there));
+    EXPECT_EQ(std::filesystem::exists(left_there), !linked);
     for (const auto& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
     EXPECT_EQ(store.load(), ada);
 

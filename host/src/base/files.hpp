@@ -46,12 +46,10 @@ class Files {
 };
 
 // How replace names its temporary files: this, then the writer's process and a counter.
-inline std::filesystem::path::string_type temporary_prefix(const std::filesystem::path& file) {
-    std::filesystem::path::string_type prefix(1, '.');
-    prefix += file.filename().native();
-    for (const char c : std::string_view(".tmp-"))
-        prefix += static_cast<std::filesystem::path::value_type>(c);
-    return prefix;
-}
+std::filesystem::path::string_type temporary_prefix(const std::filesystem::path& file);
+
+// Removes the temporary files of `file` in its folder; never through a link, so only files that
+// replace itself created go.
+void remove_temporaries_beside(const std::filesystem::path& file);
 
 }  // namespace marlowen

@@ -150,18 +150,9 @@ bool PosixFiles::remove(const std::filesystem::path& file) {
 }
 
 void PosixFiles::remove_leftovers(const std::filesystem::path& file) {
-    const auto target = link_target(file);
-    for (const auto& beside : {file, target.value_or(file)}) {
-        const std::string prefix = temporary_prefix(beside);
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(beside.parent_path(), error)) {
-            const std::string name = entry.path().filename().string();
-            // Never through a link: only the files replace itself creates.
-            if (name.starts_with(prefix) && entry.is_regular_file(error) &&
-                !entry.is_symlink(error)) {
-                ::unlink(entry.path().c_str());
-            }
-        }
+    remove_temporaries_beside(file);
+    if (const auto target = link_target(file); target && *target != file) {
+        remove_temporaries_beside(*target);
     }
 }
 

@@ -161,18 +161,9 @@ bool Win32Files::remove(const std::filesystem::path& file) {
 }
 
 void Win32Files::remove_leftovers(const std::filesystem::path& file) {
-    const auto target = link_target(file);
-    for (const auto& beside : {file, target.value_or(file)}) {
-        const std::wstring prefix = temporary_prefix(beside);
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(beside.parent_path(), error)) {
-            const std::wstring name = entry.path().filename().wstring();
-            // Never through a link: only the files replace itself creates.
-            if (name.starts_with(prefix) && entry.is_regular_file(error) &&
-                !entry.is_symlink(error)) {
-                DeleteFileW(entry.path().c_str());
-            }
-        }
+    remove_temporaries_beside(file);
+    if (const auto target = link_target(file); target && *target != file) {
+        remove_temporaries_beside(*target);
     }
 }
 
