@@ -161,9 +161,11 @@ TEST(SyncScheduler, OneThreadPerBurstOnlyWhileSignedIn) {
         auto guard = accounts.lock();
         accounts.save(guard, Account{"secret-token", "Ada", "ada@example.com"});
     }
+    scheduler.settings_changed();
+    // Marked and sleeping: what follows cannot race with the mark's write.
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
     for (int i = 0; i < 50; ++i) scheduler.settings_changed();
     EXPECT_EQ(scheduler.threads_started(), 1u);
-    ASSERT_TRUE(clock.wait_for_sleepers(1));
     clock.advance(800ms);
     ASSERT_TRUE(syncs.wait_for(1));
     scheduler.stop();
