@@ -44,6 +44,7 @@ if(MARLOWEN_TESTS)
     tests/account_test.cpp
     tests/card_commands_test.cpp
     tests/commands_test.cpp
+    tests/http_rules_test.cpp
     tests/json_test.cpp
     tests/log_file_test.cpp
     tests/placement_test.cpp

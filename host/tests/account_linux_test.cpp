@@ -8,11 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
 #include "account/account_service.hpp"
+#include "account/http_rules.hpp"
 #include "account/sign_in_protocol.hpp"
+#include "base/clock.hpp"
 #include "platform/linux/account_bodies.hpp"
 #include "platform/linux/openssl_crypto.hpp"
 #include "platform/linux/posix_loopback.hpp"
@@ -65,6 +68,7 @@ TEST(OpenSslCrypto, TheChallengeOfRfc7636AppendixB) {
 }
 
 TEST(PosixLoopback, ServesOneRequestLineOn127001) {
+    SystemClock clock;
     PosixLoopback loopback;
     auto listener = loopback.listen();
     ASSERT_TRUE(listener) << listener.error();
@@ -72,7 +76,7 @@ TEST(PosixLoopback, ServesOneRequestLineOn127001) {
     EXPECT_NE(port, 0);
     ASSERT_TRUE((*listener)->make_non_blocking());
     // Nothing waits: accept returns at once.
-    EXPECT_EQ((*listener)->accept(5s), nullptr);
+    EXPECT_EQ((*listener)->accept(), nullptr);
 
     const int client = connect_loopback(port);
     ASSERT_GE(client, 0);
@@ -81,25 +85,26 @@ TEST(PosixLoopback, ServesOneRequestLineOn127001) {
               static_cast<ssize_t>(request.size()));
     std::unique_ptr<CallbackConnection> connection;
     for (int i = 0; i < 100 && !connection; ++i) {
-        connection = (*listener)->accept(5s);
+        connection = (*listener)->accept();
         if (!connection) std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(connection);
-    EXPECT_EQ(read_request_line(*connection), "GET /auth?code=C&app_state=S HTTP/1.1\r\n");
+    EXPECT_EQ(read_request_line(*connection, clock, {}),
+              "GET /auth?code=C&app_state=S HTTP/1.1\r\n");
     ASSERT_TRUE(connection->write_all(not_found_answer()));
     connection.reset();
     EXPECT_EQ(read_all(client), not_found_answer());
     ::close(client);
 
-    // A connection that stays silent is given up after the read time-out.
+    // A connection that stays silent is given up at its deadline.
     const int silent = connect_loopback(port);
     ASSERT_GE(silent, 0);
     std::this_thread::sleep_for(50ms);
-    connection = (*listener)->accept(200ms);
+    connection = (*listener)->accept();
     ASSERT_TRUE(connection);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(read_request_line(*connection), "");
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 150ms);
+    EXPECT_EQ(read_request_line(*connection, clock, {}), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - started, kConnectionDeadline);
     // Answering a peer that already left must not end the program.
     ::close(silent);
     connection->write_all(not_found_answer());
@@ -174,6 +179,73 @@ TEST_F(LinuxAccountTest, TheClientRefusesAServiceItCannotVerifyAndAnythingButHtt
     EXPECT_TRUE(service.requests().empty());
 }
 
+TEST_F(LinuxAccountTest, RequestsOnTwoThreadsNeverShareAConnection) {
+    // libcurl does not support one connection cache used from several threads at once.
+    CurlHttpClient client(trusted());
+    for (int i = 0; i < 2; ++i) {
+        std::thread([&] {
+            EXPECT_TRUE(client.send(
+                {"GET", service.base() + "/api/apps/marlowen/settings", std::string("tok")}, {}));
+        }).join();
+    }
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[0].connection, requests[1].connection);
+}
+
+TEST_F(LinuxAccountTest, RedirectsKeepTheBodyAndTheTokenToTheirOrigin) {
+    FakeAccountService elsewhere{[](const ServiceRequest&) { return ServiceAnswer{200, "{}"}; }};
+    FakeAccountService origin{[&elsewhere](const ServiceRequest& request) {
+        if (request.target == "/moved") return ServiceAnswer{200, request.body};
+        const std::string to = request.target == "/here" ? "/moved" : elsewhere.base() + "/away";
+        return ServiceAnswer{request.method == "PUT" ? 308 : 307, "", {{"Location", to}}};
+    }};
+    const auto bundle = dir.path() / "both.pem";
+    testing::write_bytes(bundle, origin.certificate_pem() + elsewhere.certificate_pem());
+    CurlHttpClient client(CurlOptions{2s, 10s, bundle});
+    const std::string body = R"({"settings":{"zone":"UTC"}})";
+
+    for (const char* method : {"PUT", "POST"}) {
+        SCOPED_TRACE(method);
+        const auto refused = client.send(
+            {method, origin.base() + "/api/apps/marlowen/settings", std::string("tok"), body}, {});
+        EXPECT_FALSE(refused);
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    // Within the origin the body and the token go on.
+    const auto moved = client.send({"PUT", origin.base() + "/here", std::string("tok"), body}, {});
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(moved->body, body);
+    ASSERT_EQ(origin.requests().size(), 4u);
+    EXPECT_EQ(origin.requests()[3].target, "/moved");
+    EXPECT_EQ(origin.requests()[3].header("authorization"), "Bearer tok");
+
+    // A request without a body is followed elsewhere, without the token.
+    const auto fetched =
+        client.send({"GET", origin.base() + "/api/apps/marlowen/settings", std::string("tok")}, {});
+    ASSERT_TRUE(fetched) << fetched.error();
+    EXPECT_EQ(fetched->body, "{}");
+    const auto away = elsewhere.requests();
+    ASSERT_EQ(away.size(), 1u);
+    EXPECT_EQ(away[0].method, "GET");
+    EXPECT_EQ(away[0].header("authorization"), "");
+}
+
+TEST_F(LinuxAccountTest, AnAnswerOver1MiBIsRefusedWhole) {
+    FakeAccountService large{[](const ServiceRequest& request) {
+        const std::size_t size = kMaxHttpAnswerBytes + (request.target == "/over" ? 1 : 0);
+        return ServiceAnswer{200, std::string(size, 'x')};
+    }};
+    CurlHttpClient client(CurlOptions{2s, 20s, large.certificate_file()});
+    const auto over = client.send({"GET", large.base() + "/over", std::string("tok")}, {});
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), kHttpAnswerTooLarge);
+    const auto whole = client.send({"GET", large.base() + "/whole", std::string("tok")}, {});
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->body.size(), kMaxHttpAnswerBytes);
+}
+
 TEST_F(LinuxAccountTest, AServiceThatNeverAnswersEndsTheRunAndReleasesTheLock) {
     service.go_silent();
     const std::string record = serialise_account({"tok", "Ada", "a@b", R"({"zone":"auto"})", 5, 9});
@@ -240,6 +312,47 @@ TEST_F(LinuxAccountTest, SignsInThroughTheListenerAndTheService) {
     EXPECT_EQ(account->token, "tok-9");
     EXPECT_EQ(account->name, "Ada");
     EXPECT_NE(account->synced_at, 0u);
+}
+
+TEST_F(LinuxAccountTest, QuittingEndsASignInHeldByATricklingConnection) {
+    std::atomic<bool> trickling{true};
+    std::promise<void> connected;
+    std::thread trickler;
+    bodies = make_linux_account_bodies(
+        service.base(),
+        [&](std::string_view url) -> std::expected<void, std::string> {
+            // A local peer that sends a byte every 200 ms, far within any read time-out.
+            trickler = std::thread([&, port = callback_port(std::string(url))] {
+                const int fd = connect_loopback(port);
+                connected.set_value();
+                while (trickling) {
+                    ::send(fd, "a", 1, MSG_NOSIGNAL);
+                    std::this_thread::sleep_for(200ms);
+                }
+                ::close(fd);
+            });
+            return {};
+        },
+        trusted());
+    start();
+    auto replied = std::make_shared<std::promise<CommandResult>>();
+    core->invoke("sign_in", Json::object(),
+                 [replied](CommandResult result) { replied->set_value(std::move(result)); });
+    connected.get_future().wait();
+    // The listener polls for connections every 100 ms; by now it reads from this one.
+    std::this_thread::sleep_for(500ms);
+
+    auto stopped = std::async(std::launch::async, [this] { core->stop(); });
+    // Well before the connection's own deadline of 5 seconds.
+    EXPECT_EQ(stopped.wait_for(3s), std::future_status::ready);
+    trickling = false;
+    stopped.wait();
+    trickler.join();
+    auto reply = replied->get_future();
+    ASSERT_EQ(reply.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(reply.get(), std::unexpected(std::string("Sign-in was cancelled.")));
+    EXPECT_FALSE(core->accounts().load());
+    EXPECT_TRUE(service.requests().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/host_core.hpp"
 #include "support/fakes.hpp"
 #include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
@@ -18,6 +19,16 @@ using testing::write_bytes;
 class AccountStoreTest : public ::testing::Test {
   protected:
     std::filesystem::path file() const { return dir.path() / "app" / "account.json"; }
+    std::filesystem::path elsewhere() const { return dir.path() / "dotfiles" / "account.json"; }
+
+    // account.json as a link to elsewhere(); false where the system lets nobody make links.
+    bool link_elsewhere() {
+        std::filesystem::create_directories(elsewhere().parent_path());
+        std::filesystem::create_directories(file().parent_path());
+        std::error_code error;
+        std::filesystem::create_symlink(elsewhere(), file(), error);
+        return !error;
+    }
 
     TempDir dir;
     testing::SystemFiles files;
@@ -42,6 +53,61 @@ TEST_F(AccountStoreTest, SaveLoadAndDelete) {
         store.save(guard, std::nullopt);  // deleting what is not there is no error
     }
     EXPECT_FALSE(store.load());
+}
+
+TEST_F(AccountStoreTest, DeletingThroughALinkLeavesNoTokenInItsTarget) {
+    if (!link_elsewhere()) GTEST_SKIP() << "no symbolic links here";
+    {
+        auto guard = store.lock();
+        store.save(guard, ada);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    ASSERT_EQ(store.load(), ada);
+    {
+        auto guard = store.lock();
+        store.save(guard, std::nullopt);
+    }
+    EXPECT_FALSE(store.load());
+    EXPECT_FALSE(std::filesystem::exists(elsewhere()));
+    // The link stays, as writing keeps it: the next sign-in writes where it leads again.
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    {
+        auto guard = store.lock();
+        store.save(guard, ada);
+    }
+    EXPECT_EQ(read_bytes(elsewhere()), serialise_account(ada));
+}
+
+TEST_F(AccountStoreTest, TemporaryFilesOfAKilledWriteAreRemoved) {
+    // Beside the file, and beside the file its link leads to (where links can be made).
+    const bool linked = link_elsewhere();
+    const auto left_here = file().parent_path() / ".account.json.tmp-4242-1";
+    const auto left_there = elsewhere().parent_path() / ".account.json.tmp-4242-7";
+    write_bytes(left_here, R"({"token":"secret-token")");
+    write_bytes(left_there, R"({"token":"secret-token","name":"Ada")");
+    // Not temporary files of account.json: they stay.
+    const std::filesystem::path others[] = {file().parent_path() / ".settings.json.tmp-4242-2",
+                                            file().parent_path() / "account.json.tmp-4242-3",
+                                            elsewhere().parent_path() / "notes.txt"};
+    for (const auto& other : others) write_bytes(other, "x");
+    write_bytes(linked ? elsewhere() : file(), serialise_account(ada));
+
+    store.remove_leftovers();
+    EXPECT_FALSE(std::filesystem::exists(left_here));
+    EXPECT_EQ(std::filesystem::exists(left_there), !linked);
+    for (const auto& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
+    EXPECT_EQ(store.load(), ada);
+
+    // Start-up does it before anything else touches the file.
+    testing::FakeShell shell;
+    testing::FakeDesktop desktop;
+    testing::FakeClock clock{std::chrono::system_clock::time_point()};
+    shell.roaming = dir.path() / "roaming";
+    const auto config = dir.path() / "roaming" / "dev.ostravel.marlowen";
+    std::filesystem::create_directories(config);
+    write_bytes(config / ".account.json.tmp-99-1", R"({"token":"secret-token")");
+    HostCore core(Platform{shell, desktop, files, clock}, {});
+    EXPECT_FALSE(std::filesystem::exists(config / ".account.json.tmp-99-1"));
 }
 
 TEST_F(AccountStoreTest, TheFileIsReadableByItsOwnerOnly) {

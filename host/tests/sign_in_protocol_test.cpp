@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stop_token>
 #include <vector>
 
 #include "support/account_fakes.hpp"
@@ -9,6 +11,7 @@
 namespace marlowen {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::CountingRandom;
 using testing::EchoSha256;
 
@@ -116,15 +119,19 @@ TEST(CallbackRequest, TheTargetIsTheSecondWordSplitAtItsFirstQuestionMark) {
     }
 }
 
-// Hands out its bytes in pieces of a fixed size, then ends as told.
+// Hands out its bytes in pieces of a fixed size, then closes or falls silent.
 class PiecewiseConnection final : public CallbackConnection {
   public:
-    PiecewiseConnection(std::string bytes, std::size_t piece, bool ends_with_error)
-        : m_bytes(std::move(bytes)), m_piece(piece), m_error(ends_with_error) {}
-    std::optional<std::size_t> read(std::span<char> buffer) override {
+    PiecewiseConnection(testing::SleepyClock& clock, std::string bytes, std::size_t piece,
+                        bool falls_silent)
+        : m_clock(clock), m_bytes(std::move(bytes)), m_piece(piece), m_silent(falls_silent) {}
+    std::optional<std::size_t> read(std::span<char> buffer,
+                                    std::chrono::milliseconds wait) override {
         ++reads;
+        if (on_read) on_read();
         if (m_offset == m_bytes.size()) {
-            if (m_error) return std::nullopt;
+            if (!m_silent) return std::nullopt;
+            m_clock.sleep_for(wait, {});
             return 0;
         }
         const std::size_t n = std::min({buffer.size(), m_piece, m_bytes.size() - m_offset});
@@ -134,24 +141,44 @@ class PiecewiseConnection final : public CallbackConnection {
     }
     bool write_all(std::string_view) override { return true; }
     int reads = 0;
+    std::function<void()> on_read;
 
   private:
+    testing::SleepyClock& m_clock;
     std::string m_bytes;
     std::size_t m_piece;
-    bool m_error;
+    bool m_silent;
     std::size_t m_offset = 0;
 };
 
 TEST(CallbackRequest, TheLineIsReadUpToItsLineFeedOrWhateverCameBeforeTheEnd) {
-    PiecewiseConnection pieces("GET /auth?code=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 5, false);
-    EXPECT_EQ(read_request_line(pieces), "GET /auth?code=x HTTP/1.1\r\n");
-    PiecewiseConnection timed_out("GET /auth?code=x", 100, true);
-    EXPECT_EQ(read_request_line(timed_out), "GET /auth?code=x");
-    PiecewiseConnection closed("GET /", 100, false);
-    EXPECT_EQ(read_request_line(closed), "GET /");
+    testing::SleepyClock clock;
+    PiecewiseConnection pieces(clock, "GET /auth?code=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 5,
+                               false);
+    EXPECT_EQ(read_request_line(pieces, clock, {}), "GET /auth?code=x HTTP/1.1\r\n");
+    PiecewiseConnection closed(clock, "GET /", 100, false);
+    EXPECT_EQ(read_request_line(closed, clock, {}), "GET /");
     // A peer that never ends its line cannot make the listener hold more than the limit.
-    PiecewiseConnection endless(std::string(kMaxRequestLine * 2, 'a'), 8192, false);
-    EXPECT_EQ(read_request_line(endless).size(), kMaxRequestLine);
+    PiecewiseConnection endless(clock, std::string(kMaxRequestLine * 2, 'a'), 8192, false);
+    EXPECT_EQ(read_request_line(endless, clock, {}).size(), kMaxRequestLine);
+    EXPECT_EQ(clock.slept(), 0ms);
+
+    // One that falls silent is given up at its deadline, in short waits.
+    PiecewiseConnection silent(clock, "GET /auth?code=x", 100, true);
+    EXPECT_EQ(read_request_line(silent, clock, {}), "GET /auth?code=x");
+    EXPECT_EQ(clock.slept(), kConnectionDeadline);
+    EXPECT_EQ(silent.reads, 1 + kConnectionDeadline / kConnectionPoll);
+}
+
+TEST(CallbackRequest, AStopEndsTheReadingAtOnce) {
+    testing::SleepyClock clock;
+    std::stop_source stop;
+    PiecewiseConnection trickle(clock, std::string(1000, 'a'), 1, false);
+    trickle.on_read = [&] {
+        if (trickle.reads == 3) stop.request_stop();
+    };
+    EXPECT_EQ(read_request_line(trickle, clock, stop.get_token()), "aaa");
+    EXPECT_EQ(trickle.reads, 3);
 }
 
 TEST(CallbackRequest, OnlyTheRightAppStateOnAuthIsAccepted) {

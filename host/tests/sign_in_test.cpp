@@ -87,7 +87,6 @@ TEST_F(SignInTest, CodeAndAppStateInEitherOrderSignInAndSynchronise) {
                             "&challenge="));
         ASSERT_EQ(system.loopback->served().size(), 1u);
         EXPECT_EQ(system.loopback->served()[0].answer, signed_in_answer());
-        EXPECT_EQ(system.loopback->served()[0].read_timeout, 5000ms);
         // One token exchange with the code and the verifier whose challenge went to the browser.
         const auto body = token_request_body();
         ASSERT_TRUE(body);
@@ -132,6 +131,21 @@ TEST_F(SignInTest, RejectedRequestsAreAnswered404AndTheWaitGoesOn) {
     EXPECT_EQ(system.loopback->served()[0].answer, not_found_answer());
     // The code is decoded before it is sent on: %2B is a plus sign and + a space.
     EXPECT_EQ((*token_request_body())["code"], "a+b c");
+}
+
+TEST_F(SignInTest, ATricklingConnectionIsGivenUpAndTheBrowserIsServedAfterIt) {
+    start();
+    system.browser->visit = [this](const std::string& url) {
+        // A local peer sending a byte every 3 seconds, for a line far longer than any browser's.
+        system.loopback->send("GET /" + std::string(100'000, 'a'), 3s);
+        system.loopback->send("GET /auth?code=C&app_state=" + url_parameter(url, "app_state") +
+                              " HTTP/1.1\r\n");
+    };
+    EXPECT_EQ(call_and_wait("sign_in"), Json(nullptr));
+    EXPECT_EQ(answers(), (std::vector<std::string>{"HTTP/1.1 404 Not Found", "HTTP/1.1 200 OK"}));
+    // Held for its deadline of 5 seconds, not for the bytes it still had to send.
+    EXPECT_LE(system.clock->slept(), 6s);
+    EXPECT_TRUE(core->accounts().load());
 }
 
 TEST_F(SignInTest, AnErrorInsteadOfACodeCancels) {
@@ -205,15 +219,21 @@ TEST_F(SignInTest, TokenAnswers) {
     }
 }
 
-TEST_F(SignInTest, ATokenAnswerThatIsNotJsonFailsWithTheParsersDescription) {
-    system.http->route("POST /api/apps/token", HttpResponse{200, "<html>Bad gateway</html>"});
-    start();
-    browser_sends({"GET /auth?code=C&app_state={state} HTTP/1.1\r\n"});
-    const auto result = call_and_wait("sign_in");
-    ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().starts_with("Failed to read JSON: ")) << result.error();
-    EXPECT_GT(result.error().size(), std::string_view("Failed to read JSON: ").size());
-    EXPECT_FALSE(std::filesystem::exists(account_file()));
+TEST_F(SignInTest, ATokenAnswerThatIsNotJsonFailsWithATextThatQuotesNothingOfIt) {
+    // The popup shows the text: the answer's bytes, a token among them, must not reach it.
+    for (const char* answer : {"<html>Bad gateway</html>", R"({"token":"tok-secret)",
+                               R"({"token":"tok-secret"} tok-secret)"}) {
+        SCOPED_TRACE(answer);
+        system.http->route("POST /api/apps/token", HttpResponse{200, answer});
+        start();
+        browser_sends({"GET /auth?code=C&app_state={state} HTTP/1.1\r\n"});
+        const auto result = call_and_wait("sign_in");
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(),
+                  "Failed to read JSON: the account service sent a malformed answer.");
+        EXPECT_FALSE(std::filesystem::exists(account_file()));
+        core.reset();
+    }
 }
 
 TEST_F(SignInTest, SystemFailuresRejectWithTheirOwnText) {

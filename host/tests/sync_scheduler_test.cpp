@@ -36,32 +36,35 @@ class SyncAfterChangeTest : public CoreTest {
     CallRecorder syncs;
 };
 
-TEST_F(SyncAfterChangeTest, SignedInEachChangeIsMarkedAndSynchronised800MsLater) {
+TEST_F(SyncAfterChangeTest, ABurstIsMarkedOnceAndSynchronisedOnce800MsAfterItsFirstChange) {
     sign_in_on_disk();
     start();
-    for (std::size_t i = 1; i <= 3; ++i) {
-        call("set_settings", {{"value", {{"n", i}}}});
-        ASSERT_TRUE(clock.wait_for_sleepers(i));
-        EXPECT_EQ(local_changed_at(), unix_millis(clock.now()));
-        if (i < 3) clock.advance(50ms);
+    call("set_settings", {{"value", {{"n", 1}}}});
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
+    EXPECT_EQ(local_changed_at(), unix_millis(T0));
+    for (int n = 2; n <= 3; ++n) {
+        clock.advance(50ms);
+        call("set_settings", {{"value", {{"n", n}}}});
     }
-    EXPECT_EQ(files.changes_to("account.json").size(), 3u);
-    EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{800ms, 800ms, 800ms}));
-
-    // Now T0 + 100 ms. No sleeper can wake before its own deadline.
+    // Now T0 + 100 ms; the pending run keeps its time.
     clock.advance(699ms);
     EXPECT_TRUE(syncs.calls().empty());
     clock.advance(1ms);
     ASSERT_TRUE(syncs.wait_for(1));
-    clock.advance(50ms);
+
+    // A change once the run has begun gets a run of its own.
+    call("set_settings", {{"value", {{"n", 4}}}});
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
+    clock.advance(800ms);
     ASSERT_TRUE(syncs.wait_for(2));
-    clock.advance(50ms);
-    ASSERT_TRUE(syncs.wait_for(3));
     core->stop();
-    EXPECT_EQ(syncs.calls(), (std::vector{T0 + 800ms, T0 + 850ms, T0 + 900ms}));
+    EXPECT_EQ(syncs.calls(), (std::vector{T0 + 800ms, T0 + 1600ms}));
+    EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{800ms, 800ms}));
+    EXPECT_EQ(files.changes_to("account.json").size(), 2u);
     // The account file itself is otherwise unchanged.
     const auto account = core->accounts().load();
     ASSERT_TRUE(account);
+    EXPECT_EQ(account->local_changed_at, unix_millis(T0 + 800ms));
     EXPECT_EQ(account->token, "secret-token");
     EXPECT_EQ(account->synced_at, 5u);
 }
@@ -144,7 +147,7 @@ TEST_F(SyncAfterChangeTest, ThePeriodicThreadSynchronisesAtOnceThenEvery30Minute
     EXPECT_EQ(syncs.calls(), (std::vector{T0, T0 + 1800s}));
 }
 
-TEST(SyncScheduler, StartsAThreadPerChangeOnlyWhileSignedIn) {
+TEST(SyncScheduler, OneThreadPerBurstOnlyWhileSignedIn) {
     testing::TempDir dir;
     testing::SystemFiles files;
     testing::FakeClock clock{T0};
@@ -159,13 +162,14 @@ TEST(SyncScheduler, StartsAThreadPerChangeOnlyWhileSignedIn) {
         accounts.save(guard, Account{"secret-token", "Ada", "ada@example.com"});
     }
     scheduler.settings_changed();
-    scheduler.settings_changed();
-    EXPECT_EQ(scheduler.threads_started(), 2u);
-    ASSERT_TRUE(clock.wait_for_sleepers(2));
+    // Marked and sleeping: what follows cannot race with the mark's write.
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
+    for (int i = 0; i < 50; ++i) scheduler.settings_changed();
+    EXPECT_EQ(scheduler.threads_started(), 1u);
     clock.advance(800ms);
-    ASSERT_TRUE(syncs.wait_for(2));
+    ASSERT_TRUE(syncs.wait_for(1));
     scheduler.stop();
-    EXPECT_EQ(syncs.calls(), (std::vector{T0 + 800ms, T0 + 800ms}));
+    EXPECT_EQ(syncs.calls(), (std::vector{T0 + 800ms}));
     EXPECT_EQ(accounts.load()->local_changed_at, unix_millis(T0));
 }
 

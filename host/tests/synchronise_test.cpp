@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/account_fakes.hpp"
+#include "support/call_recorder.hpp"
 #include "support/core_fixture.hpp"
 
 namespace marlowen {
@@ -265,6 +266,45 @@ TEST_F(SynchroniseTest, AChangeMadeDuringTheRunIsKeptAndSentByTheNextRun) {
     run();
     EXPECT_EQ(put_body(), Json({{"settings", {{"zone", "Asia/Tokyo"}}}}));
     EXPECT_EQ(core->state().settings(), Json({{"zone", "Asia/Tokyo"}}));
+}
+
+TEST_F(SynchroniseTest, ABurstOfChangesIsSentOnceWithItsLastValueAndALaterOneByItsOwnRun) {
+    signed_in(R"({"zone":"auto"})", 100, 0);
+    local_settings(R"({"zone":"auto"})");
+    bool changed_during_run = false;
+    system.http->route(std::string(kGet), HttpResponse{200, R"({"settings":{"zone":"UTC"}})"}, [&] {
+        // Once the first run is on the network.
+        if (changed_during_run) return;
+        changed_during_run = true;
+        core->set_settings(Json{{"zone", "Africa/Cairo"}});
+    });
+    testing::CallRecorder puts;
+    system.http->route(std::string(kPut), HttpResponse{200, R"({"settings":{}})"},
+                       [&] { puts.record(clock.now()); });
+    start();
+    for (const char* zone : {"Asia/Tokyo", "Europe/Paris", "America/Lima"}) {
+        call("set_settings", {{"value", {{"zone", zone}}}});
+    }
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
+    clock.advance(800ms);
+    ASSERT_TRUE(puts.wait_for(1));
+    // The change made during that run waits for its own.
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
+    clock.advance(800ms);
+    ASSERT_TRUE(puts.wait_for(2));
+    core->stop();
+
+    EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{800ms, 800ms}));
+    EXPECT_EQ(system.http->calls(),
+              (std::vector<std::string>{std::string(kGet), std::string(kPut), std::string(kGet),
+                                        std::string(kPut)}));
+    std::vector<Json> sent;
+    for (const HttpRequest& request : system.http->requests()) {
+        if (request.method == "PUT") sent.push_back(*parse_json(*request.json_body));
+    }
+    EXPECT_EQ(sent, (std::vector<Json>{{{"settings", {{"zone", "America/Lima"}}}},
+                                       {{"settings", {{"zone", "Africa/Cairo"}}}}}));
+    EXPECT_EQ(core->state().settings(), Json({{"zone", "Africa/Cairo"}}));
 }
 
 TEST_F(SynchroniseTest, WindowsEndOnTheNewestValueWhenAChangeOvertakesTheBroadcast) {

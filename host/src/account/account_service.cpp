@@ -37,8 +37,8 @@ std::expected<SignedInUser, std::string> AccountService::exchange_code(std::stri
     const auto answer =
         m_http.send({"POST", url(kTokenPath), std::nullopt, to_compact_json(body)}, stop);
     if (failed(answer)) return std::unexpected(std::string(kSignInFailed));
-    const auto document = parse_json_described(answer->body);
-    if (!document) return std::unexpected(std::string(kReadJsonFailed) + document.error());
+    const auto document = parse_json(answer->body);
+    if (!document) return std::unexpected(std::string(kReadJsonFailed));
     const auto token = document->is_object() ? document->find("token") : document->end();
     if (!document->is_object() || token == document->end() || !token->is_string()) {
         return std::unexpected(std::string(kSignInFailed));

@@ -18,7 +18,10 @@ inline constexpr std::string_view kSignInFailed = "Sign-in failed \xE2\x80\x94 p
 inline constexpr std::string_view kSignInTimedOut =
     "Sign-in timed out \xE2\x80\x94 please try again.";
 inline constexpr std::string_view kSignInCancelled = "Sign-in was cancelled.";
-inline constexpr std::string_view kReadJsonFailed = "Failed to read JSON: ";
+// Never the parser's own description: it quotes the answer's bytes, which may hold a token, and
+// the popup shows this text.
+inline constexpr std::string_view kReadJsonFailed =
+    "Failed to read JSON: the account service sent a malformed answer.";
 
 // What a token exchange gives: the access token, and the user's name and e-mail address for
 // display (empty when the service sent no text for them).

@@ -41,6 +41,10 @@ void AccountStore::save(const Guard& guard, const std::optional<Account>& accoun
     m_files.replace(*m_file, serialise_account(*account), FileAccess::OwnerOnly);
 }
 
+void AccountStore::remove_leftovers() {
+    if (m_file) m_files.remove_leftovers(*m_file);
+}
+
 void AccountStore::note_local_change(std::uint64_t unix_ms) {
     std::uint64_t seen = m_pending_change_at.load();
     while (seen < unix_ms && !m_pending_change_at.compare_exchange_weak(seen, unix_ms)) {

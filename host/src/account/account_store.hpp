@@ -35,8 +35,13 @@ class AccountStore {
     std::optional<Account> load_for_update(const Guard& guard) const;
 
     // With an account: create the folder and replace the file, readable by its owner only.
-    // With nothing: delete the file. Failures are ignored; the previous file stays in force.
+    // With nothing: delete the file, or the file a link in its place leads to. Failures are
+    // ignored; the previous file stays in force.
     void save(const Guard& guard, const std::optional<Account>& account);
+
+    // At start-up, before anything writes the file: removes the temporary files of writes that
+    // a killed program left behind, which may hold a token.
+    void remove_leftovers();
 
     // Called by set_settings while signed in, before the change mark is written.
     void note_local_change(std::uint64_t unix_ms);

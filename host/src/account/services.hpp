@@ -60,12 +60,14 @@ class Sha256 {
     virtual std::optional<std::array<std::uint8_t, 32>> digest(std::string_view bytes) = 0;
 };
 
-// One connection accepted on the sign-in listener, in blocking mode.
+// One connection accepted on the sign-in listener.
 class CallbackConnection {
   public:
     virtual ~CallbackConnection() = default;
-    // The number of bytes read, 0 at the end of the stream, nothing on an error or a time-out.
-    virtual std::optional<std::size_t> read(std::span<char> buffer) = 0;
+    // Waits at most `wait` for bytes: the number read, 0 when none came within the wait, nothing
+    // at the end of the stream or on an error.
+    virtual std::optional<std::size_t> read(std::span<char> buffer,
+                                            std::chrono::milliseconds wait) = 0;
     virtual bool write_all(std::string_view bytes) = 0;
 };
 
@@ -75,9 +77,8 @@ class CallbackListener {
     virtual ~CallbackListener() = default;
     virtual std::uint16_t port() const = 0;
     virtual std::expected<void, std::string> make_non_blocking() = 0;
-    // A waiting connection, put into blocking mode with this read time-out (failures of either
-    // ignored); nothing when no connection waits or accepting failed.
-    virtual std::unique_ptr<CallbackConnection> accept(std::chrono::milliseconds read_timeout) = 0;
+    // A waiting connection; nothing when no connection waits or accepting failed.
+    virtual std::unique_ptr<CallbackConnection> accept() = 0;
 };
 
 class Loopback {

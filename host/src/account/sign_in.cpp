@@ -23,12 +23,12 @@ std::expected<std::string, std::string> wait_for_code(CallbackListener& listener
         // The program is ending; nobody waits for this reply any more.
         if (stop.stop_requested()) return failure(kSignInCancelled);
         if (clock.steady_now() > deadline) return failure(kSignInTimedOut);
-        auto connection = listener.accept(kCallbackReadTimeout);
+        auto connection = listener.accept();
         if (!connection) {
             clock.sleep_for(kCallbackPoll, stop);
             continue;
         }
-        const auto target = request_target(read_request_line(*connection));
+        const auto target = request_target(read_request_line(*connection, clock, stop));
         const CallbackDecision decision = decide_callback(target, app_state);
         connection->write_all(decision.accepted && decision.code ? signed_in_answer()
                                                                  : not_found_answer());

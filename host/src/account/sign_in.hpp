@@ -23,7 +23,6 @@ class Sha256;
 
 inline constexpr std::chrono::seconds kSignInWait{300};
 inline constexpr std::chrono::milliseconds kCallbackPoll{100};
-inline constexpr std::chrono::seconds kCallbackReadTimeout{5};
 
 // Opens a URL in the default browser; the opener's error text when it cannot.
 using UrlOpener = std::function<std::expected<void, std::string>(std::string_view url)>;

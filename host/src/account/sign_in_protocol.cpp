@@ -3,6 +3,7 @@
 #include <array>
 
 #include "account/services.hpp"
+#include "base/clock.hpp"
 
 namespace marlowen {
 namespace {
@@ -220,15 +221,20 @@ RequestTarget request_target(std::string_view request_line) {
     return {std::string(target.substr(0, question)), std::string(target.substr(question + 1))};
 }
 
-std::string read_request_line(CallbackConnection& connection) {
+std::string read_request_line(CallbackConnection& connection, Clock& clock, std::stop_token stop) {
+    const auto deadline = clock.steady_now() + kConnectionDeadline;
     std::string line;
     std::array<char, 8192> buffer{};
-    while (line.size() < kMaxRequestLine) {
+    while (line.size() < kMaxRequestLine && !stop.stop_requested()) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.steady_now());
+        if (left <= std::chrono::milliseconds(0)) break;
         const std::size_t room = std::min(buffer.size(), kMaxRequestLine - line.size());
         // One byte at a time would be slow; reading ahead is harmless, since nothing after the
         // request line is ever looked at.
-        const auto got = connection.read(std::span(buffer.data(), room));
-        if (!got || *got == 0) break;
+        const auto got =
+            connection.read(std::span(buffer.data(), room), std::min(left, kConnectionPoll));
+        if (!got) break;
         const std::string_view chunk(buffer.data(), *got);
         const std::size_t feed = chunk.find('\n');
         if (feed != std::string_view::npos) {

@@ -3,9 +3,11 @@
 // The texts of the browser sign-in: the proof-key secrets, the start address, and what the
 // loopback listener reads from the browser and answers it.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -61,9 +63,18 @@ RequestTarget request_target(std::string_view request_line);
 // is far shorter; this bounds what a misbehaving local peer can make the listener hold.
 inline constexpr std::size_t kMaxRequestLine = 64 * 1024;
 
+// A browser sends its request line at once. Whatever else a connection does, it is given up
+// this long after it was accepted, so that a local peer trickling bytes cannot hold the
+// single-threaded listener, and the sign-in past its own deadline.
+inline constexpr std::chrono::seconds kConnectionDeadline{5};
+// The longest single wait for bytes, after which a stop request is looked at again.
+inline constexpr std::chrono::milliseconds kConnectionPoll{100};
+
 class CallbackConnection;
-// Reads through an 8 KiB buffer; a read error or time-out ends the reading and keeps what came.
-std::string read_request_line(CallbackConnection& connection);
+class Clock;
+// Reads through an 8 KiB buffer until the line is complete, the stream ends, a read fails, the
+// connection's deadline passes or a stop is requested; keeps what came.
+std::string read_request_line(CallbackConnection& connection, Clock& clock, std::stop_token stop);
 
 // What the listener makes of one request, given the attempt's app_state.
 struct CallbackDecision {

@@ -7,26 +7,45 @@ namespace marlowen {
 
 void SyncScheduler::settings_changed() {
     if (!m_accounts.load()) return;
-    const std::uint64_t changed_at = unix_millis(m_clock.now());
-    m_accounts.note_local_change(changed_at);
-    const bool started = m_threads.spawn(
-        [this, changed_at](std::stop_token stop) { mark_and_synchronise(changed_at, stop); });
-    if (started) ++m_threads_started;
+    m_accounts.note_local_change(unix_millis(m_clock.now()));
+    {
+        std::lock_guard lock(m_pending_mutex);
+        // The pending run has not read the settings yet: it will send this change too.
+        if (m_pending) return;
+        m_pending = true;
+    }
+    if (m_threads.spawn([this](std::stop_token stop) { mark_and_synchronise(stop); })) {
+        ++m_threads_started;
+    } else {
+        end_pending();
+    }
 }
 
 void SyncScheduler::stop() { m_threads.stop_and_join(); }
 
-void SyncScheduler::mark_and_synchronise(std::uint64_t changed_at, std::stop_token stop) {
+void SyncScheduler::end_pending() {
+    std::lock_guard lock(m_pending_mutex);
+    m_pending = false;
+}
+
+void SyncScheduler::mark_and_synchronise(std::stop_token stop) {
     {
         auto guard = m_accounts.lock();
+        // Carries the newest change noted so far, including those made while this thread
+        // waited for the lock.
         auto account = m_accounts.load_for_update(guard);
-        // Signed out in the meantime: there is nothing to mark and nothing to synchronise.
-        if (!account) return;
-        if (account->local_changed_at < changed_at) account->local_changed_at = changed_at;
+        if (!account) {
+            // Signed out in the meantime: there is nothing to mark and nothing to synchronise.
+            guard.unlock();
+            end_pending();
+            return;
+        }
         m_accounts.save(guard, account);
     }
-    if (!m_clock.sleep_for(kSyncAfterChange, stop)) return;
-    m_synchronise(stop);
+    const bool slept = m_clock.sleep_for(kSyncAfterChange, stop);
+    // From here on, a change may come after the run has read the settings; it starts its own.
+    end_pending();
+    if (slept) m_synchronise(stop);
 }
 
 bool PeriodicSync::start() {

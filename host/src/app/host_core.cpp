@@ -26,7 +26,10 @@ HostCore::HostCore(Platform platform, AccountBodies bodies)
       m_accounts(platform.files, m_paths.account_file),
       m_sync_scheduler(m_accounts, platform.clock,
                        [this](std::stop_token stop) { synchronise(stop); }),
-      m_periodic_sync(platform.clock, [this](std::stop_token stop) { synchronise(stop); }) {}
+      m_periodic_sync(platform.clock, [this](std::stop_token stop) { synchronise(stop); }) {
+    // This instance is the only one from here on, and nothing has written the file yet.
+    m_accounts.remove_leftovers();
+}
 
 HostCore::~HostCore() { stop(); }
 

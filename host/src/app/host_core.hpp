@@ -46,8 +46,10 @@ using WorkerHandler = CommandResult (*)(HostCore&, std::stop_token);
 //
 // Threads it owns, each ended and joined by stop() (and so by destruction):
 // - one worker per running sign_in, sign_out or account_sync call, until its body returns;
-// - one one-shot thread per settings change made while signed in, until its synchronisation
-//   returns (or, stopped while sleeping, at once);
+// - for settings changes made while signed in, one-shot synchronisation threads, at most three
+//   at once (one running, one waiting for the account lock to begin its run, one pending that
+//   takes every further change), each until its synchronisation returns (or, stopped while
+//   sleeping, at once);
 // - the periodic synchronisation thread, from start_periodic_sync() on.
 class HostCore final : public AccountHost {
   public:

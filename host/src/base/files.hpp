@@ -36,7 +36,20 @@ class Files {
     virtual bool append(const std::filesystem::path& file, std::string_view bytes) = 0;
     // Replaces `to` when it exists.
     virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // A file linked into the folder from elsewhere stays linked, as for replace: the file the
+    // link leads to is what is removed, so that its content does not outlive the removal.
     virtual bool remove(const std::filesystem::path& file) = 0;
+    // Removes the temporary files that writes of `file` (through its link, if it is one) left
+    // behind when the program was killed between creating and renaming them. Only while no other
+    // writer of the file runs.
+    virtual void remove_leftovers(const std::filesystem::path& file) = 0;
 };
+
+// How replace names its temporary files: this, then the writer's process and a counter.
+std::filesystem::path::string_type temporary_prefix(const std::filesystem::path& file);
+
+// Removes the temporary files of `file` in its folder; never through a link, so only files that
+// replace itself created go.
+void remove_temporaries_beside(const std::filesystem::path& file);
 
 }  // namespace marlowen

@@ -87,14 +87,37 @@ class FakeConnection final : public CallbackConnection {
     FakeConnection(FakeLoopback& loopback, std::size_t index)
         : m_loopback(loopback), m_index(index) {}
 
-    std::optional<std::size_t> read(std::span<char> buffer) override {
-        std::lock_guard lock(m_loopback.m_mutex);
-        const auto& bytes = m_loopback.m_requests[m_index].bytes;
-        if (!bytes) return std::nullopt;  // silent until the read time-out
-        const std::size_t n = std::min(buffer.size(), bytes->size() - m_offset);
-        std::memcpy(buffer.data(), bytes->data() + m_offset, n);
-        m_offset += n;
-        return n;
+    std::optional<std::size_t> read(std::span<char> buffer,
+                                    std::chrono::milliseconds wait) override {
+        std::chrono::milliseconds passed{0};
+        std::optional<std::size_t> result;
+        {
+            std::lock_guard lock(m_loopback.m_mutex);
+            ScriptedRequest& request = m_loopback.m_requests[m_index];
+            ++request.reads;
+            if (!request.bytes) {
+                passed = wait;  // silent
+                result = 0;
+            } else if (m_offset == request.bytes->size()) {
+                result = std::nullopt;  // the browser closed its end
+            } else if (request.every == std::chrono::milliseconds(0)) {
+                const std::size_t n = std::min(buffer.size(), request.bytes->size() - m_offset);
+                std::memcpy(buffer.data(), request.bytes->data() + m_offset, n);
+                m_offset += n;
+                result = n;
+            } else if (m_waited + wait < request.every) {
+                m_waited += wait;
+                passed = wait;
+                result = 0;
+            } else {
+                passed = request.every - m_waited;
+                m_waited = {};
+                buffer[0] = (*request.bytes)[m_offset++];
+                result = 1;
+            }
+        }
+        m_loopback.m_clock->sleep_for(passed, {});
+        return result;
     }
 
     bool write_all(std::string_view bytes) override {
@@ -107,6 +130,7 @@ class FakeConnection final : public CallbackConnection {
     FakeLoopback& m_loopback;
     std::size_t m_index;
     std::size_t m_offset = 0;
+    std::chrono::milliseconds m_waited{0};  // towards the next trickled byte
 };
 
 class FakeListener final : public CallbackListener {
@@ -124,13 +148,12 @@ class FakeListener final : public CallbackListener {
         return {};
     }
 
-    std::unique_ptr<CallbackConnection> accept(std::chrono::milliseconds read_timeout) override {
+    std::unique_ptr<CallbackConnection> accept() override {
         std::lock_guard lock(m_loopback.m_mutex);
         ++m_loopback.m_accepts;
         if (m_loopback.m_waiting.empty()) return nullptr;
         const std::size_t index = m_loopback.m_waiting.front();
         m_loopback.m_waiting.pop_front();
-        m_loopback.m_requests[index].read_timeout = read_timeout;
         return std::make_unique<FakeConnection>(m_loopback, index);
     }
 
@@ -145,9 +168,9 @@ std::expected<std::unique_ptr<CallbackListener>, std::string> FakeLoopback::list
     return std::make_unique<FakeListener>(*this);
 }
 
-void FakeLoopback::send(std::optional<std::string> bytes) {
+void FakeLoopback::send(std::optional<std::string> bytes, std::chrono::milliseconds every) {
     std::lock_guard lock(m_mutex);
-    m_requests.push_back({std::move(bytes)});
+    m_requests.push_back({std::move(bytes), every});
     m_waiting.push_back(m_requests.size() - 1);
 }
 

@@ -72,23 +72,27 @@ class SleepyClock final : public Clock {
     std::chrono::milliseconds m_slept{0};
 };
 
-// A browser connection: the bytes it sends, or nothing for one that stays silent until the
-// listener's read time-out.
+// A browser connection: the bytes it sends, or nothing for one that stays silent. A trickling
+// connection sends one byte after each `every`.
 struct ScriptedRequest {
     std::optional<std::string> bytes;
+    std::chrono::milliseconds every{0};
     std::string answer{};  // what the listener wrote back
-    std::chrono::milliseconds read_timeout{0};
+    int reads = 0;
 };
 
 // The listener's side of the fake loopback. Connections are queued by the fake browser; each
-// accept takes the next, and records the answer written to it.
+// accept takes the next, and records the answer written to it. Waiting for bytes passes the
+// clock's time.
 class FakeLoopback final : public Loopback {
   public:
     static constexpr std::uint16_t kPort = 53682;
 
+    explicit FakeLoopback(std::shared_ptr<SleepyClock> clock) : m_clock(std::move(clock)) {}
+
     std::expected<std::unique_ptr<CallbackListener>, std::string> listen() override;
 
-    void send(std::optional<std::string> bytes);
+    void send(std::optional<std::string> bytes, std::chrono::milliseconds every = {});
     // Every connection made so far, with its answer.
     std::vector<ScriptedRequest> served() const;
     int accepts() const;
@@ -100,6 +104,7 @@ class FakeLoopback final : public Loopback {
   private:
     friend class FakeListener;
     friend class FakeConnection;
+    std::shared_ptr<SleepyClock> m_clock;
     mutable std::mutex m_mutex;
     std::deque<std::size_t> m_waiting;  // indexes into m_requests
     std::vector<ScriptedRequest> m_requests;
@@ -124,8 +129,8 @@ struct FakeAccountSystem {
     std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
     std::shared_ptr<CountingRandom> random = std::make_shared<CountingRandom>();
     std::shared_ptr<EchoSha256> sha256 = std::make_shared<EchoSha256>();
-    std::shared_ptr<FakeLoopback> loopback = std::make_shared<FakeLoopback>();
     std::shared_ptr<SleepyClock> clock = std::make_shared<SleepyClock>();
+    std::shared_ptr<FakeLoopback> loopback = std::make_shared<FakeLoopback>(clock);
     std::shared_ptr<FakeBrowser> browser = std::make_shared<FakeBrowser>();
 
     AccountBodies bodies();

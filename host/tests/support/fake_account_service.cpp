@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace marlowen::testing {
@@ -60,6 +62,10 @@ std::string reason_phrase(int status) {
             return "OK";
         case 302:
             return "Found";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
         case 401:
             return "Unauthorized";
         case 404:
@@ -132,18 +138,23 @@ std::vector<ServiceRequest> FakeAccountService::requests() const {
     return m_requests;
 }
 
+std::string FakeAccountService::certificate_pem() const {
+    std::ifstream in(certificate_file());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void FakeAccountService::serve() {
-    while (!m_stopping) {
+    for (int number = 1; !m_stopping;) {
         pollfd waiting{m_listener, POLLIN, 0};
         if (::poll(&waiting, 1, 20) <= 0) continue;
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        serve_connection(fd);
+        serve_connection(fd, number++);
         ::close(fd);
     }
 }
 
-void FakeAccountService::serve_connection(int fd) {
+void FakeAccountService::serve_connection(int fd, int number) {
     timeval timeout{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(m_tls));
@@ -152,59 +163,70 @@ void FakeAccountService::serve_connection(int fd) {
         SSL_free(ssl);
         return;
     }
-    // The head, then as many body bytes as Content-Length says.
+    // Requests one after another, as long as the client keeps the connection open: the head,
+    // then as many body bytes as Content-Length says.
     std::string data;
     char buffer[4096];
-    std::size_t head_end = std::string::npos;
-    ServiceRequest request;
-    std::size_t body_length = 0;
-    while (true) {
-        if (head_end == std::string::npos) {
-            head_end = data.find("\r\n\r\n");
-            if (head_end != std::string::npos) {
-                std::string_view head(data.data(), head_end);
-                std::size_t line_end = head.find("\r\n");
-                const std::string_view first = head.substr(0, line_end);
-                const std::size_t space = first.find(' ');
-                request.method = std::string(first.substr(0, space));
-                request.target = std::string(first.substr(space + 1, first.rfind(' ') - space - 1));
-                while (line_end != std::string_view::npos) {
-                    head.remove_prefix(line_end + 2);
-                    line_end = head.find("\r\n");
-                    const std::string_view line = head.substr(0, line_end);
-                    const std::size_t colon = line.find(':');
-                    if (colon == std::string_view::npos) continue;
-                    std::string value(line.substr(colon + 1));
-                    value.erase(0, value.find_first_not_of(' '));
-                    request.headers.emplace_back(lower(std::string(line.substr(0, colon))), value);
+    for (bool open = true; open && !m_stopping;) {
+        std::size_t head_end = std::string::npos;
+        ServiceRequest request;
+        request.connection = number;
+        std::size_t body_length = 0;
+        while (true) {
+            if (head_end == std::string::npos) {
+                head_end = data.find("\r\n\r\n");
+                if (head_end != std::string::npos) {
+                    std::string_view head(data.data(), head_end);
+                    std::size_t line_end = head.find("\r\n");
+                    const std::string_view first = head.substr(0, line_end);
+                    const std::size_t space = first.find(' ');
+                    request.method = std::string(first.substr(0, space));
+                    request.target =
+                        std::string(first.substr(space + 1, first.rfind(' ') - space - 1));
+                    while (line_end != std::string_view::npos) {
+                        head.remove_prefix(line_end + 2);
+                        line_end = head.find("\r\n");
+                        const std::string_view line = head.substr(0, line_end);
+                        const std::size_t colon = line.find(':');
+                        if (colon == std::string_view::npos) continue;
+                        std::string value(line.substr(colon + 1));
+                        value.erase(0, value.find_first_not_of(' '));
+                        request.headers.emplace_back(lower(std::string(line.substr(0, colon))),
+                                                     value);
+                    }
+                    const std::string length = request.header("content-length");
+                    body_length = length.empty() ? 0 : std::stoul(length);
                 }
-                const std::string length = request.header("content-length");
-                body_length = length.empty() ? 0 : std::stoul(length);
             }
+            if (head_end != std::string::npos && data.size() >= head_end + 4 + body_length) break;
+            const int got = SSL_read(ssl, buffer, sizeof buffer);
+            if (got <= 0) {
+                open = false;
+                break;
+            }
+            data.append(buffer, static_cast<std::size_t>(got));
         }
-        if (head_end != std::string::npos && data.size() >= head_end + 4 + body_length) break;
-        const int got = SSL_read(ssl, buffer, sizeof buffer);
-        if (got <= 0) break;
-        data.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (head_end != std::string::npos) {
+        if (!open) break;
         request.body = data.substr(head_end + 4, body_length);
+        data.erase(0, head_end + 4 + body_length);
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(request);
         }
         if (m_silent) {
             while (!m_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } else {
-            const ServiceAnswer answer = m_handler(request);
-            const std::string bytes =
-                "HTTP/1.1 " + std::to_string(answer.status) + " " + reason_phrase(answer.status) +
-                "\r\nContent-Type: application/json\r\nContent-Length: " +
-                std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
-            SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size()));
-            SSL_shutdown(ssl);
+            break;
         }
+        const ServiceAnswer answer = m_handler(request);
+        std::string bytes = "HTTP/1.1 " + std::to_string(answer.status) + " " +
+                            reason_phrase(answer.status) +
+                            "\r\nContent-Type: application/json\r\nContent-Length: " +
+                            std::to_string(answer.body.size()) + "\r\n";
+        for (const auto& [name, value] : answer.headers) bytes += name + ": " + value + "\r\n";
+        bytes += "\r\n" + answer.body;
+        if (SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) <= 0) break;
     }
+    SSL_shutdown(ssl);
     SSL_free(ssl);
 }
 

@@ -20,6 +20,7 @@ struct ServiceRequest {
     std::string target;
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
     std::string body;
+    int connection = 0;  // which connection it came on, counted from 1
 
     std::string header(std::string_view name) const;
 };
@@ -27,6 +28,7 @@ struct ServiceRequest {
 struct ServiceAnswer {
     int status = 200;
     std::string body{};
+    std::vector<std::pair<std::string, std::string>> headers{};
 };
 
 class FakeAccountService {
@@ -44,12 +46,15 @@ class FakeAccountService {
     std::filesystem::path certificate_file() const { return m_dir.path() / "service.pem"; }
     std::vector<ServiceRequest> requests() const;
 
+    // The certificate's PEM, to trust it beside another's.
+    std::string certificate_pem() const;
+
     // From now on, read each request and never answer it (until the service is destroyed).
     void go_silent() { m_silent = true; }
 
   private:
     void serve();
-    void serve_connection(int fd);
+    void serve_connection(int fd, int number);
 
     TempDir m_dir;
     Handler m_handler;

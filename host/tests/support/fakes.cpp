@@ -371,4 +371,8 @@ bool RecordingFiles::remove(const std::filesystem::path& file) {
     return m_inner.remove(file);
 }
 
+void RecordingFiles::remove_leftovers(const std::filesystem::path& file) {
+    m_inner.remove_leftovers(file);
+}
+
 }  // namespace marlowen::testing

@@ -161,6 +161,7 @@ class RecordingFiles final : public Files {
     bool append(const std::filesystem::path& file, std::string_view bytes) override;
     bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool remove(const std::filesystem::path& file) override;
+    void remove_leftovers(const std::filesystem::path& file) override;
 
     // "replace NAME", "append NAME", "rename NAME", "remove NAME" with the file name only.
     std::vector<std::string> changes() const;

@@ -13,6 +13,7 @@
 
 #include "account/account_service.hpp"
 #include "account/sign_in_protocol.hpp"
+#include "base/clock.hpp"
 #include "platform/windows/win32_account_bodies.hpp"
 #include "platform/windows/win32_crypto.hpp"
 #include "platform/windows/win32_http.hpp"
@@ -119,40 +120,42 @@ TEST(Win32Crypto, EachRandomSourceFillsExactlyTheSpanWithFreshBytes) {
 }
 
 TEST(Win32Loopback, ServesOneRequestLineOn127001) {
+    SystemClock clock;
     auto listener = open_listener();
     ASSERT_TRUE(listener);
     const std::uint16_t port = listener->port();
     EXPECT_NE(port, 0);
     ASSERT_TRUE(listener->make_non_blocking());
     // Nothing waits: accept returns at once.
-    EXPECT_EQ(listener->accept(5s), nullptr);
+    EXPECT_EQ(listener->accept(), nullptr);
 
     const SOCKET client = connect_loopback(port);
     ASSERT_NE(client, INVALID_SOCKET);
     send_all(client, "GET /auth?code=C&app_state=S HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     std::unique_ptr<CallbackConnection> connection;
     for (int i = 0; i < 200 && !connection; ++i) {
-        connection = listener->accept(5s);
+        connection = listener->accept();
         if (!connection) std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(connection);
-    EXPECT_EQ(read_request_line(*connection), "GET /auth?code=C&app_state=S HTTP/1.1\r\n");
+    EXPECT_EQ(read_request_line(*connection, clock, {}),
+              "GET /auth?code=C&app_state=S HTTP/1.1\r\n");
     ASSERT_TRUE(connection->write_all(not_found_answer()));
     connection.reset();
     EXPECT_EQ(read_all(client), not_found_answer());
     ::closesocket(client);
 
-    // A connection that stays silent is given up after the read time-out.
+    // A connection that stays silent is given up at its deadline.
     const SOCKET silent = connect_loopback(port);
     ASSERT_NE(silent, INVALID_SOCKET);
     for (int i = 0; i < 200 && !connection; ++i) {
-        connection = listener->accept(300ms);
+        connection = listener->accept();
         if (!connection) std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(connection);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(read_request_line(*connection), "");
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 250ms);
+    EXPECT_EQ(read_request_line(*connection, clock, {}), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - started, kConnectionDeadline);
     ::closesocket(silent);
     connection.reset();
 
@@ -181,7 +184,7 @@ TEST(Win32Http, RefusesWhatItMustNotSendBeforeConnecting) {
         ASSERT_FALSE(answer);
         EXPECT_FALSE(answer.error().empty());
     }
-    EXPECT_EQ(listener->accept(1s), nullptr);
+    EXPECT_EQ(listener->accept(), nullptr);
 }
 
 TEST(Win32Http, AClosedPortIsReportedAsAnErrorText) {
@@ -246,11 +249,11 @@ TEST(Win32Http, AStopOrTheDeadlineEndsARequestThatGetsNoAnswer) {
 
     // Already stopped: not even a connection is made.
     ASSERT_TRUE(listener->make_non_blocking());
-    while (listener->accept(1s)) {
+    while (listener->accept()) {
     }
     EXPECT_EQ(client.send({"GET", url, std::string("tok")}, stop.get_token()).error(),
               "the request was stopped");
-    EXPECT_EQ(listener->accept(1s), nullptr);
+    EXPECT_EQ(listener->accept(), nullptr);
 }
 
 TEST(Win32Http, RedirectTargetsResolveAgainstTheCurrentAddress) {

@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <string>
 
+#include "account/http_rules.hpp"
 #include "app/identity.hpp"
 
 namespace marlowen {
@@ -17,11 +19,19 @@ void initialise_curl_once() {
 struct Transfer {
     std::string body;
     std::stop_token stop;
+    bool too_large = false;
 };
 
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
-    return size * count;
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (bytes > kMaxHttpAnswerBytes - transfer.body.size()) {
+        // Any other count than the one given aborts the transfer.
+        transfer.too_large = true;
+        return 0;
+    }
+    transfer.body.append(data, bytes);
+    return bytes;
 }
 
 // A non-zero answer aborts the transfer: the program is ending.
@@ -65,9 +75,10 @@ CurlHttpClient::CurlHttpClient(CurlOptions options) : m_options(std::move(option
         curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &CurlHttpClient::lock_shared);
         curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &CurlHttpClient::unlock_shared);
         curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+        // Only what libcurl allows to be shared between threads at once: its connection cache
+        // is not, and a sign-out may run while a synchronisation is on the network.
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     }
     m_share = share;
 }
@@ -95,28 +106,59 @@ std::expected<HttpResponse, std::string> CurlHttpClient::send(const HttpRequest&
     if (!request.url.starts_with("https://")) {
         return std::unexpected(std::string("only HTTPS addresses are allowed"));
     }
+    if (request.method != "GET" && request.method != "PUT" && request.method != "POST") {
+        return std::unexpected("unsupported method " + request.method);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + m_options.total_timeout;
+    const auto origin = url_origin(request.url);
+    HttpHop hop{request.url, request.method, request.json_body};
+    for (int redirects = 0;; ++redirects) {
+        // The token goes only to the origin it was meant for.
+        const bool authorised = request.bearer_token && origin && url_origin(hop.url) == origin;
+        auto answer = once(hop, authorised ? request.bearer_token : std::nullopt, deadline, stop);
+        if (!answer) return std::unexpected(answer.error());
+        if (!answer->location) return std::move(answer->response);
+        if (redirects == kMaxHttpRedirects) {
+            return std::unexpected("more than " + std::to_string(kMaxHttpRedirects) + " redirects");
+        }
+        auto next = follow_redirect(hop, answer->response.status, std::move(*answer->location));
+        if (!next) return std::unexpected(next.error());
+        hop = std::move(*next);
+    }
+}
+
+std::expected<CurlHttpClient::Answer, std::string> CurlHttpClient::once(
+    const HttpHop& hop, const std::optional<std::string>& bearer_token,
+    std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds(0)) {
+        return std::unexpected(std::string("the request timed out"));
+    }
     Easy easy;
     CURL* curl = easy.get();
     if (curl == nullptr) return std::unexpected(std::string("unable to start a request"));
-    Transfer transfer{{}, stop};
+    Transfer transfer{{}, std::move(stop)};
     char error[CURL_ERROR_SIZE] = {};
     const std::string user_agent = std::string(kProductName) + "/" + std::string(kVersion);
 
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed by send(), which keeps the token and the body to their origin.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (m_options.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, m_options.ca_file->c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(m_options.connect_timeout));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(m_options.total_timeout));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     milliseconds(std::min(m_options.connect_timeout, left)));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(left));
     // Time-outs by signal would disturb the program's other threads.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
     if (m_share != nullptr) curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(m_share));
+    // An answer that announces its length is refused before any of it is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxHttpAnswerBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &watch_stop);
@@ -124,33 +166,40 @@ std::expected<HttpResponse, std::string> CurlHttpClient::send(const HttpRequest&
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     bool headers_made = easy.add_header("Accept: application/json");
-    if (request.bearer_token) {
-        headers_made =
-            headers_made && easy.add_header("Authorization: Bearer " + *request.bearer_token);
+    if (bearer_token) {
+        headers_made = headers_made && easy.add_header("Authorization: Bearer " + *bearer_token);
     }
-    if (request.json_body) {
+    if (hop.body) {
         headers_made = headers_made && easy.add_header("Content-Type: application/json");
     }
     if (!headers_made) return std::unexpected(std::string("unable to start a request"));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers());
 
-    const std::string body = request.json_body.value_or(std::string());
-    if (request.method == "POST" || request.method == "PUT") {
+    const std::string body = hop.body.value_or(std::string());
+    if (hop.method == "POST" || hop.method == "PUT") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-        if (request.method == "PUT") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
-    } else if (request.method != "GET") {
-        return std::unexpected("unsupported method " + request.method);
+        if (hop.method == "PUT") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
     }
 
     const CURLcode result = curl_easy_perform(curl);
+    if (transfer.too_large || result == CURLE_FILESIZE_EXCEEDED) {
+        return std::unexpected(std::string(kHttpAnswerTooLarge));
+    }
     if (result != CURLE_OK) {
         return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(result)));
     }
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return HttpResponse{status, std::move(transfer.body)};
+    Answer answer;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.response.status);
+    answer.response.body = std::move(transfer.body);
+    if (is_http_redirect(answer.response.status)) {
+        // Resolved against the address asked, as the Location header may be relative.
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (location != nullptr) answer.location = std::string(location);
+    }
+    return answer;
 }
 
 }  // namespace marlowen

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "account/http_rules.hpp"
 #include "account/services.hpp"
 
 namespace marlowen {
@@ -20,9 +21,11 @@ struct CurlOptions {
     std::optional<std::filesystem::path> ca_file{};
 };
 
-// HTTPS only, with the peer's certificate and name verified; redirects are followed, to HTTPS
-// only. Safe to use from several threads at once: each request has its own handle, and the
-// handles share connections, DNS answers and TLS sessions.
+// HTTPS only, with the peer's certificate and name verified; redirects are followed, up to 10,
+// to HTTPS only, with the bearer token kept to its origin and a request body never sent on to
+// another. Answers over 1 MiB are refused. Safe to use from several threads at once: each
+// request has its own handle, and the handles share DNS answers and TLS sessions, never
+// connections.
 class CurlHttpClient final : public HttpClient {
   public:
     explicit CurlHttpClient(CurlOptions options = {});
@@ -34,6 +37,15 @@ class CurlHttpClient final : public HttpClient {
                                                   std::stop_token stop) override;
 
   private:
+    struct Answer {
+        HttpResponse response;
+        std::optional<std::string> location{};  // set when the answer is a redirect to follow
+    };
+    std::expected<Answer, std::string> once(const HttpHop& hop,
+                                            const std::optional<std::string>& bearer_token,
+                                            std::chrono::steady_clock::time_point deadline,
+                                            std::stop_token stop);
+
     static void lock_shared(void* handle, int data, int access, void* self);
     static void unlock_shared(void* handle, int data, void* self);
 

@@ -31,9 +31,8 @@ std::atomic<unsigned> g_temporary_counter{0};
 
 // A fresh name beside the target; O_EXCL below makes sure nothing is overwritten.
 std::filesystem::path temporary_beside(const std::filesystem::path& file) {
-    std::string name = ".";
-    name += file.filename().string();
-    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++g_temporary_counter);
+    std::string name = temporary_prefix(file);
+    name += std::to_string(::getpid()) + "-" + std::to_string(++g_temporary_counter);
     return file.parent_path() / name;
 }
 
@@ -145,6 +144,16 @@ bool PosixFiles::rename(const std::filesystem::path& from, const std::filesystem
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool PosixFiles::remove(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }
+bool PosixFiles::remove(const std::filesystem::path& file) {
+    const auto target = link_target(file);
+    return target && ::unlink(target->c_str()) == 0;
+}
+
+void PosixFiles::remove_leftovers(const std::filesystem::path& file) {
+    remove_temporaries_beside(file);
+    if (const auto target = link_target(file); target && *target != file) {
+        remove_temporaries_beside(*target);
+    }
+}
 
 }  // namespace marlowen

@@ -3,10 +3,14 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <system_error>
 
 #include "platform/linux/posix_descriptor.hpp"
@@ -29,10 +33,21 @@ class PosixConnection final : public CallbackConnection {
   public:
     explicit PosixConnection(int fd) : m_socket(fd) {}
 
-    std::optional<std::size_t> read(std::span<char> buffer) override {
+    std::optional<std::size_t> read(std::span<char> buffer,
+                                    std::chrono::milliseconds wait) override {
+        if (buffer.empty()) return 0;
+        pollfd wanted{m_socket.get(), POLLIN, 0};
+        const int ready = ::poll(&wanted, 1,
+                                 static_cast<int>(std::clamp<std::int64_t>(
+                                     wait.count(), 0, std::numeric_limits<int>::max())));
+        if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
+        if (ready < 0) return std::nullopt;
         for (;;) {
+            // Ready, so this does not block: the socket is non-blocking anyway.
             const ssize_t got = ::recv(m_socket.get(), buffer.data(), buffer.size(), 0);
-            if (got >= 0) return static_cast<std::size_t>(got);
+            if (got > 0) return static_cast<std::size_t>(got);
+            if (got == 0) return std::nullopt;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
             if (errno != EINTR) return std::nullopt;
         }
     }
@@ -67,16 +82,12 @@ class PosixListener final : public CallbackListener {
         return {};
     }
 
-    std::unique_ptr<CallbackConnection> accept(std::chrono::milliseconds read_timeout) override {
-        const int fd = ::accept4(m_socket.get(), nullptr, nullptr, SOCK_CLOEXEC);
+    std::unique_ptr<CallbackConnection> accept() override {
+        // Non-blocking, so that no read ever waits longer than the wait it is given; the answer
+        // is a few hundred bytes, which the socket's buffer takes whole.
+        const int fd = ::accept4(m_socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return nullptr;
-        auto connection = std::make_unique<PosixConnection>(fd);
-        set_non_blocking(fd, false);
-        timeval timeout{};
-        timeout.tv_sec = static_cast<time_t>(read_timeout.count() / 1000);
-        timeout.tv_usec = static_cast<suseconds_t>((read_timeout.count() % 1000) * 1000);
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        return connection;
+        return std::make_unique<PosixConnection>(fd);
     }
 
   private:

@@ -29,10 +29,8 @@ bool write_all(HANDLE file, std::string_view bytes) {
 std::atomic<unsigned> g_temporary_counter{0};
 
 std::filesystem::path temporary_beside(const std::filesystem::path& file) {
-    std::wstring name = L".";
-    name += file.filename().wstring();
-    name += L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++g_temporary_counter);
+    std::wstring name = temporary_prefix(file);
+    name += std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++g_temporary_counter);
     return file.parent_path() / name;
 }
 
@@ -158,7 +156,15 @@ bool Win32Files::rename(const std::filesystem::path& from, const std::filesystem
 }
 
 bool Win32Files::remove(const std::filesystem::path& file) {
-    return DeleteFileW(file.c_str()) != 0;
+    const auto target = link_target(file);
+    return target && DeleteFileW(target->c_str()) != 0;
+}
+
+void Win32Files::remove_leftovers(const std::filesystem::path& file) {
+    remove_temporaries_beside(file);
+    if (const auto target = link_target(file); target && *target != file) {
+        remove_temporaries_beside(*target);
+    }
 }
 
 }  // namespace marlowen

@@ -17,6 +17,7 @@ class Win32Files final : public Files {
     bool append(const std::filesystem::path& file, std::string_view bytes) override;
     bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool remove(const std::filesystem::path& file) override;
+    void remove_leftovers(const std::filesystem::path& file) override;
 };
 
 }  // namespace marlowen

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "account/http_rules.hpp"
 #include "app/identity.hpp"
 #include "platform/windows/win32_error.hpp"
 #include "platform/windows/win32_text.hpp"
@@ -17,7 +18,6 @@
 namespace marlowen {
 namespace {
 
-constexpr int kMaxRedirects = 10;
 constexpr std::string_view kTimedOut = "the request timed out";
 constexpr std::string_view kStopped = "the request was stopped";
 
@@ -176,17 +176,6 @@ std::optional<Address> crack(const std::string& url) {
     return address;
 }
 
-bool same_origin(const Address& first, const Address& second) {
-    return first.https == second.https && first.port == second.port &&
-           CompareStringOrdinal(first.host.c_str(), static_cast<int>(first.host.size()),
-                                second.host.c_str(), static_cast<int>(second.host.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
-bool is_redirect(DWORD status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 std::optional<std::wstring> query_header(HINTERNET request, DWORD which) {
     DWORD size = 0;
     WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
@@ -200,13 +189,6 @@ std::optional<std::wstring> query_header(HINTERNET request, DWORD which) {
     value.resize(size / sizeof(wchar_t));
     return value;
 }
-
-// What the request has in progress, which a redirect may change.
-struct Hop {
-    std::string url;
-    std::string method;
-    std::optional<std::string> body;
-};
 
 class Exchange {
   public:
@@ -222,26 +204,27 @@ class Exchange {
         if (!origin || !origin->https) {
             return std::unexpected(std::string("only HTTPS addresses are allowed"));
         }
-        Hop hop{m_request.url, m_request.method, m_request.json_body};
+        const auto token_origin = url_origin(m_request.url);
+        HttpHop hop{m_request.url, m_request.method, m_request.json_body};
         for (int redirects = 0;; ++redirects) {
             const auto address = crack(hop.url);
             // A redirect must not take the request, let alone the token, off HTTPS.
             if (!address || !address->https) {
                 return std::unexpected(std::string("redirected to an address that is not HTTPS"));
             }
-            const bool authorised = m_request.bearer_token && same_origin(*origin, *address);
+            const bool authorised =
+                m_request.bearer_token && token_origin && url_origin(hop.url) == token_origin;
             auto answer = once(*address, hop, authorised);
             if (!answer) return std::unexpected(answer.error());
             if (!answer->location) return std::move(answer->response);
-            if (redirects == kMaxRedirects) {
-                return std::unexpected("more than " + std::to_string(kMaxRedirects) + " redirects");
+            if (redirects == kMaxHttpRedirects) {
+                return std::unexpected("more than " + std::to_string(kMaxHttpRedirects) +
+                                       " redirects");
             }
-            hop.url = resolve_redirect(hop.url, *answer->location);
-            const auto status = answer->response.status;
-            if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
-                hop.method = "GET";
-                hop.body.reset();
-            }
+            auto next = follow_redirect(hop, answer->response.status,
+                                        resolve_redirect(hop.url, *answer->location));
+            if (!next) return std::unexpected(next.error());
+            hop = std::move(*next);
         }
     }
 
@@ -296,7 +279,7 @@ class Exchange {
 
     std::unexpected<std::string> failure() const { return failure(m_error); }
 
-    std::expected<Answer, std::string> once(const Address& address, const Hop& hop,
+    std::expected<Answer, std::string> once(const Address& address, const HttpHop& hop,
                                             bool authorised) {
         const InternetHandle connection(
             WinHttpConnect(m_session, address.host.c_str(), address.port, 0));
@@ -343,7 +326,7 @@ class Exchange {
 
         Answer answer;
         answer.response.status = static_cast<long>(status);
-        if (is_redirect(status)) {
+        if (is_http_redirect(static_cast<long>(status))) {
             std::optional<std::wstring> location;
             if (!step([&](HINTERNET request) {
                     location = query_header(request, WINHTTP_QUERY_LOCATION);
@@ -363,6 +346,10 @@ class Exchange {
                                            static_cast<DWORD>(buffer.size()), &got) != FALSE;
                 })) {
                 return failure();
+            }
+            // Refused whole rather than cut short, and without reading on.
+            if (got > kMaxHttpAnswerBytes - answer.response.body.size()) {
+                return std::unexpected(std::string(kHttpAnswerTooLarge));
             }
             answer.response.body.append(buffer.data(), got);
         }

@@ -15,7 +15,8 @@ struct WinHttpOptions {
 };
 
 // HTTPS only, with the system's certificate verification, which is never relaxed. Redirects are
-// followed, up to 10, to HTTPS only; the bearer token goes only to the origin it was meant for.
+// followed, up to 10, to HTTPS only; the bearer token goes only to the origin it was meant for,
+// and a request body never goes on to another. Answers over 1 MiB are refused.
 // Safe to use from several threads at once: one session, in which connections are reused, and a
 // request handle per request.
 class Win32HttpClient final : public HttpClient {

@@ -51,19 +51,26 @@ class Socket {
 
 class Win32Connection final : public CallbackConnection {
   public:
-    Win32Connection(SOCKET socket, std::chrono::milliseconds read_timeout)
-        : m_socket(socket), m_read_timeout(read_timeout) {}
+    explicit Win32Connection(SOCKET socket) : m_socket(socket) {}
 
-    std::optional<std::size_t> read(std::span<char> buffer) override {
-        // The read time-out as a wait before each read rather than SO_RCVTIMEO: after a time-out
-        // of that option the socket must not be used any more, and the answer is still written.
+    std::optional<std::size_t> read(std::span<char> buffer,
+                                    std::chrono::milliseconds wait) override {
+        if (buffer.empty()) return 0;
+        // A wait before each read rather than SO_RCVTIMEO: after a time-out of that option the
+        // socket must not be used any more, and the answer is still written.
         WSAPOLLFD wanted{m_socket.get(), POLLRDNORM, 0};
         const auto timeout = static_cast<INT>(std::min<std::chrono::milliseconds::rep>(
-            std::max<std::chrono::milliseconds::rep>(m_read_timeout.count(), 0), INT_MAX));
-        if (::WSAPoll(&wanted, 1, timeout) != 1) return std::nullopt;
+            std::max<std::chrono::milliseconds::rep>(wait.count(), 0), INT_MAX));
+        const int ready = ::WSAPoll(&wanted, 1, timeout);
+        if (ready == 0) return 0;
+        if (ready < 0) return std::nullopt;
         const int room = static_cast<int>(std::min<std::size_t>(buffer.size(), INT_MAX));
         const int got = ::recv(m_socket.get(), buffer.data(), room, 0);
-        if (got == SOCKET_ERROR) return std::nullopt;
+        if (got == SOCKET_ERROR) {
+            return ::WSAGetLastError() == WSAEWOULDBLOCK ? std::optional<std::size_t>(0)
+                                                         : std::nullopt;
+        }
+        if (got == 0) return std::nullopt;
         return static_cast<std::size_t>(got);
     }
 
@@ -79,7 +86,6 @@ class Win32Connection final : public CallbackConnection {
 
   private:
     Socket m_socket;
-    std::chrono::milliseconds m_read_timeout;
 };
 
 class Win32Listener final : public CallbackListener {
@@ -95,13 +101,13 @@ class Win32Listener final : public CallbackListener {
         return {};
     }
 
-    std::unique_ptr<CallbackConnection> accept(std::chrono::milliseconds read_timeout) override {
+    std::unique_ptr<CallbackConnection> accept() override {
         const SOCKET accepted = ::accept(m_socket.get(), nullptr, nullptr);
         if (accepted == INVALID_SOCKET) return nullptr;
-        auto connection = std::make_unique<Win32Connection>(accepted, read_timeout);
-        // An accepted socket inherits the listener's non-blocking mode.
-        set_non_blocking(accepted, false);
-        return connection;
+        // It inherits the listener's non-blocking mode and keeps it, so that no read waits
+        // longer than the wait it is given and no write waits for a peer that reads nothing; the
+        // answer is a few hundred bytes, which the socket's buffer takes whole.
+        return std::make_unique<Win32Connection>(accepted);
     }
 
   private:
