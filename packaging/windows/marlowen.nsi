@@ -6,6 +6,8 @@
 ; "uninstall.exe /S /REMOVESETTINGS" removes them too.
 
 Unicode true
+; The program is 64-bit only; a 64-bit installer also sees the registry as the program does.
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
@@ -98,10 +100,10 @@ Function .onInit
 FunctionEnd
 
 ; Without the runtime the program cannot draw a window: say so before anything is installed, and
-; offer Microsoft's download page. A per-machine runtime registers in the 32-bit view of HKLM,
-; a per-user one in HKCU.
+; offer Microsoft's download page. A per-machine runtime registers in the 32-bit view of HKLM
+; (WOW6432Node, seen from this 64-bit installer), a per-user one in HKCU.
 Function WarnWithoutWebView2
-  ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT}" "pv"
+  ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}" "pv"
   ${If} $0 != ""
   ${AndIf} $0 != "0.0.0.0"
     Return

@@ -56,20 +56,21 @@ has_value() { [ -n "$(reg_value "$1" "$2")" ]; }
 # The Unix processes of the installed program (Wine names them by their Windows path).
 program_pids() { pgrep -f 'Programs\\Marlowen\\marlowen\.exe' | sort; }
 window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
 not() { ! "$@"; }
 
 echo "-- without the WebView2 Runtime the installer says so before anything else"
 wine "$installer" >/dev/null 2>&1 &
-if eventually "the WebView2 message" window_named 'Marlowen needs the WebView2 Runtime'; then
+if eventually "the WebView2 message" has_window 'Marlowen needs the WebView2 Runtime'; then
   # "No": setup goes on without opening the page.
-  xdotool key --window "$(window_named 'Marlowen needs the WebView2 Runtime')" n
-  eventually "setup goes on after the message" window_named "Marlowen $version Setup"
+  xdotool key --window "$(window_named 'Marlowen needs the WebView2 Runtime')" n 2>/dev/null
+  eventually "setup goes on after the message" has_window "Marlowen $version Setup"
 fi
 wineserver -k
 wine reg add "$runtime_key" /v pv /t REG_SZ /d 120.0.2210.91 /f >/dev/null 2>&1
 wine "$installer" >/dev/null 2>&1 &
-eventually "with the runtime the wizard comes up" window_named "Marlowen $version Setup"
-check "with the runtime there is no message" test -z "$(window_named 'Marlowen needs the WebView2 Runtime')"
+eventually "with the runtime the wizard comes up" has_window "Marlowen $version Setup"
+check "with the runtime there is no message" not has_window 'Marlowen needs the WebView2 Runtime'
 wineserver -k
 wine reg delete "$runtime_key" /f >/dev/null 2>&1
 check "nothing was installed by the wizards left open" test ! -e "$instdir"
@@ -107,9 +108,9 @@ mkdir -p "$record/inbox"
 MARLOWEN_WV2_STANDIN_DIR=$(winepath -w "$record" 2>/dev/null)
 export MARLOWEN_WV2_STANDIN_DIR
 wine "$instdir/marlowen.exe" >/dev/null 2>&1 &
-eventually "its start line names $version" grep -q " start $version trusted=true" "$log"
+eventually "its start line names $version" grep -qs " start $version trusted=true" "$log"
 eventually "its first run writes the settings" test -f "$settings"
-eventually "its welcome page is loaded" grep -q '"kind":"navigate".*welcome.html' "$record/log.jsonl"
+eventually "its welcome page is loaded" grep -qs '"kind":"navigate".*welcome.html' "$record/log.jsonl"
 first=$(program_pids)
 check "it runs" test -n "$first"
 wine "$instdir/marlowen.exe" --help >/dev/null 2>&1
