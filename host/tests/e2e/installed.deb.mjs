@@ -21,7 +21,8 @@ function snapshot(dir, into = new Map()) {
     const path = join(dir, name);
     const stat = lstatSync(path);
     if (stat.isDirectory()) snapshot(path, into);
-    else if (stat.isFile()) into.set(path, `${stat.mtimeMs} ${readFileSync(path).toString('base64')}`);
+    else if (stat.isFile())
+      into.set(path, `${stat.mtimeMs} ${readFileSync(path).toString('base64')}`);
   }
   return into;
 }
