@@ -53,8 +53,9 @@ reg_value() {
 }
 has_key() { wine reg query "$1" >/dev/null 2>&1; }
 has_value() { [ -n "$(reg_value "$1" "$2")" ]; }
-# The Unix processes of the installed program (Wine names them by their Windows path).
-program_pids() { pgrep -f 'Programs\\Marlowen\\marlowen\.exe' | sort; }
+# The Unix processes of the installed program, named by the path it was started with: a Unix
+# one from here, a Windows one from the installer.
+program_pids() { pgrep -f 'Programs[/\\]Marlowen[/\\]marlowen\.exe' | sort; }
 window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 not() { ! "$@"; }
@@ -114,7 +115,7 @@ eventually "its welcome page is loaded" grep -qs '"kind":"navigate".*welcome.htm
 first=$(program_pids)
 check "it runs" test -n "$first"
 wine "$instdir/marlowen.exe" --help >/dev/null 2>&1
-check "--help leaves the running program alone" test "$(program_pids)" = "$first"
+check "--help leaves the running program alone" test -n "$first" -a "$(program_pids)" = "$first"
 
 # The user's own: a setting, and start at login switched on (with Windows' record of it).
 printf '{\n  "theme": "dark"\n}' >"$settings"
