@@ -68,8 +68,10 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 Var WasRunning
 
 ; Ends the user's running Marlowen, found through its single-instance window, and waits until it
-; has gone, so that its files can be replaced or removed. Nothing is lost: the program writes
-; every change when it happens. Sets $WasRunning to 1 when there was one.
+; has gone, so that its files can be replaced or removed: asked first (WM_CLOSE, which the
+; program answers as its Quit entry), ended if it does not go within ten seconds. Nothing is
+; lost either way: the program writes every change when it happens. Sets $WasRunning to 1 when
+; there was one.
 !macro CLOSE_RUNNING prefix
 Function ${prefix}CloseRunning
   StrCpy $WasRunning 0
@@ -82,8 +84,14 @@ Function ${prefix}CloseRunning
     ${If} $2 P<> 0
       StrCpy $WasRunning 1
       DetailPrint "Closing the running ${PRODUCT}"
-      System::Call 'kernel32::TerminateProcess(p r2, i 0)'
-      System::Call 'kernel32::WaitForSingleObject(p r2, i 15000)'
+      ; WM_CLOSE
+      System::Call 'user32::PostMessageW(p r0, i 0x10, p 0, p 0)'
+      System::Call 'kernel32::WaitForSingleObject(p r2, i 10000) i .r3'
+      ; WAIT_OBJECT_0 is 0.
+      ${If} $3 <> 0
+        System::Call 'kernel32::TerminateProcess(p r2, i 1)'
+        System::Call 'kernel32::WaitForSingleObject(p r2, i 15000)'
+      ${EndIf}
       System::Call 'kernel32::CloseHandle(p r2)'
     ${EndIf}
   ${EndIf}

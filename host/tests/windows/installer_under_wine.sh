@@ -109,6 +109,7 @@ mkdir -p "$record/inbox"
 MARLOWEN_WV2_STANDIN_DIR=$(winepath -w "$record" 2>/dev/null)
 export MARLOWEN_WV2_STANDIN_DIR
 wine "$instdir/marlowen.exe" >/dev/null 2>&1 &
+launcher=$!
 eventually "its start line names $version" grep -qs " start $version trusted=true" "$log"
 eventually "its first run writes the settings" test -f "$settings"
 eventually "its welcome page is loaded" grep -qs '"kind":"navigate".*welcome.html' "$record/log.jsonl"
@@ -128,6 +129,13 @@ wine reg add "$approved_key" /v Marlowen /t REG_BINARY /d 0200000000000000000000
 echo "-- upgrade over the running program"
 check "the installer ends well" wine "$installer" /S
 check "the old program was closed" test -z "$(comm -12 <(echo "$first") <(program_pids))"
+# Asked, it ends as its Quit entry ends it (status 0); the installer's last resort would be 1.
+if kill -0 "$launcher" 2>/dev/null; then
+  fail "the old program still runs"
+else
+  wait "$launcher"
+  check "the old program ended in order" test $? -eq 0
+fi
 eventually "the new program runs in its place" test -n "$(program_pids)"
 check "settings kept" test "$(sha256sum "$settings")" = "$kept"
 check "start at login kept" has_value "$run_key" Marlowen

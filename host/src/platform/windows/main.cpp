@@ -180,7 +180,11 @@ int run() {
                                             .card_window = shell.window(kCardLabel)});
             },
         .listen_for_second_launch =
-            [&instance](SecondLaunch launch) { instance->listen(std::move(launch.open_popup)); },
+            [&instance, &shell](SecondLaunch launch) {
+                instance->listen(std::move(launch.open_popup));
+                // The installer's request before it replaces the program: end as Quit does.
+                instance->on_close_request([&shell] { shell.exit(0); });
+            },
         .run_event_loop = [] { return run_message_loop(); },
         .fatal = [](const std::string& text) { fatal(text); },
     });
