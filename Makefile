@@ -1,4 +1,4 @@
-.PHONY: run test bench demo fmt
+.PHONY: run test bench demo fmt deb windows-installer
 
 run:
 	scripts/run
@@ -14,3 +14,9 @@ demo:
 
 fmt:
 	scripts/fmt
+
+deb:
+	scripts/deb
+
+windows-installer:
+	scripts/windows-installer

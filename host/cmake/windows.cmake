@@ -43,6 +43,7 @@ if(MARLOWEN_TESTS)
     tests/account_store_test.cpp
     tests/account_test.cpp
     tests/card_commands_test.cpp
+    tests/command_line_test.cpp
     tests/commands_test.cpp
     tests/http_rules_test.cpp
     tests/json_test.cpp

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "app/identity.hpp"
 #include "support/core_fixture.hpp"
 
 namespace marlowen {
@@ -39,7 +40,7 @@ TEST_F(CommandsTest, UnknownCommandsAreRejectedByName) {
 }
 
 TEST_F(CommandsTest, SmallCommands) {
-    EXPECT_EQ(call("version"), Json("0.1.2"));
+    EXPECT_EQ(call("version"), Json(std::string(kVersion)));
     EXPECT_EQ(call("ax_status"), Json(true));
     EXPECT_EQ(call("ax_status"), Json(true));
     EXPECT_EQ(call("open_ax_settings"), Json(nullptr));
@@ -87,7 +88,7 @@ TEST_F(CommandsTest, AnExceptionFromAFacilityBecomesARejection) {
     const auto result = call("write_clipboard", {{"text", "x"}});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "the command failed");
-    EXPECT_EQ(call("version"), Json("0.1.2"));
+    EXPECT_EQ(call("version"), Json(std::string(kVersion)));
 }
 
 TEST_F(CommandsTest, OpenUrlOpensOnlyTheMakersPages) {
@@ -173,7 +174,7 @@ TEST_F(CommandsTest, MalformedArgumentsAreRejectedNamingCommandAndKey) {
 
 TEST_F(CommandsTest, CommandsWithoutArgumentsIgnoreWhateverTheyAreGiven) {
     for (const Json& args : {Json(nullptr), Json::array({1, 2}), Json("x"), Json({{"a", 1}})}) {
-        EXPECT_EQ(call("version", args), Json("0.1.2"));
+        EXPECT_EQ(call("version", args), Json(std::string(kVersion)));
         EXPECT_EQ(call("hide_card", args), Json(nullptr));
         EXPECT_EQ(call("get_settings", args), Json::object());
     }

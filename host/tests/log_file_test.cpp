@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/identity.hpp"
 #include "support/fakes.hpp"
 #include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
@@ -14,6 +15,11 @@ using testing::FakeClock;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
+
+// The start line of a start at `seconds`, for this build's version.
+std::string start_line(const char* seconds) {
+    return std::string(seconds) + " start " + std::string(kVersion) + " trusted=true\n";
+}
 
 class LogFileTest : public ::testing::Test {
   protected:
@@ -28,7 +34,7 @@ class LogFileTest : public ::testing::Test {
 
 TEST_F(LogFileTest, TheFirstStartCreatesTheFoldersAndOneLine) {
     write_start_line(files, logs(), clock);
-    EXPECT_EQ(read_bytes(current()), "1700000000 start 0.1.2 trusted=true\n");
+    EXPECT_EQ(read_bytes(current()), start_line("1700000000"));
     EXPECT_FALSE(std::filesystem::exists(old()));
 }
 
@@ -36,18 +42,17 @@ TEST_F(LogFileTest, EachStartAppendsALineWithItsOwnSeconds) {
     write_start_line(files, logs(), clock);
     clock.advance(1s);
     write_start_line(files, logs(), clock);
-    EXPECT_EQ(read_bytes(current()),
-              "1700000000 start 0.1.2 trusted=true\n1700000001 start 0.1.2 trusted=true\n");
+    EXPECT_EQ(read_bytes(current()), start_line("1700000000") + start_line("1700000001"));
 }
 
 TEST_F(LogFileTest, AClockBefore1970WritesZero) {
     FakeClock early{std::chrono::system_clock::time_point(-5000ms)};
     write_start_line(files, logs(), early);
-    EXPECT_EQ(read_bytes(current()), "0 start 0.1.2 trusted=true\n");
+    EXPECT_EQ(read_bytes(current()), start_line("0"));
 }
 
 TEST_F(LogFileTest, RotatesFrom524289BytesOn) {
-    const std::string line = "1700000000 start 0.1.2 trusted=true\n";
+    const std::string line = start_line("1700000000");
     write_bytes(old(), "the generation before\n");
 
     const std::string at_limit(524'288, 'a');

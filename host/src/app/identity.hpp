@@ -5,7 +5,8 @@
 namespace marlowen {
 
 inline constexpr std::string_view kProductName = "Marlowen";
-inline constexpr std::string_view kVersion = "0.1.2";
+// The project's version in host/CMakeLists.txt, handed down by the build.
+inline constexpr std::string_view kVersion = MARLOWEN_VERSION;
 // Names the per-user data folders and the single-instance objects.
 inline constexpr std::string_view kIdentifier = "dev.ostravel.marlowen";
 

@@ -7,7 +7,16 @@ import { writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { standInBrowser } from './browser.mjs';
 import { click, scrollToEnd } from './pointer.mjs';
-import { useDesktop, readText, sleep, waitFor, withTimeout, SCREEN } from './harness.mjs';
+import {
+  useDesktop,
+  readText,
+  sleep,
+  waitFor,
+  withTimeout,
+  SCREEN,
+  chooseFromTrayMenu,
+  trayIcon,
+} from './harness.mjs';
 
 const { desktop, home: freshHome, launch } = useDesktop();
 // The account service this build was made against (scripts/test-e2e): its account page is the
@@ -29,36 +38,6 @@ async function workArea() {
     .split(',')
     .map((n) => Number(n.trim()));
   return { x, y, w, h };
-}
-
-/** The program's tray icon: the window with its name and process that holds no page. */
-async function trayIcon(app) {
-  for (const id of await desktop.windowsOf('^Marlowen$')) {
-    if (Object.values(app.windows).includes(id)) continue;
-    const pid = await desktop.prop(id, '_NET_WM_PID');
-    if (pid.includes(`= ${app.process.pid}`) || pid === '' || pid.includes('not found')) {
-      const info = await desktop.info(id);
-      if (info.mapped) return { id, ...info };
-    }
-  }
-  return undefined;
-}
-
-/** Opens the tray menu with the right button and picks the `position`th entry (1-based, separators not counted). */
-async function chooseFromTrayMenu(app, position) {
-  const icon = await waitFor(() => trayIcon(app), 'the tray icon');
-  await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 }, 3);
-  await waitFor(async () => {
-    for (const id of await desktop.windowsOf('', '--pid', String(app.process.pid))) {
-      if ((await desktop.prop(id, '_NET_WM_WINDOW_TYPE')).includes('POPUP_MENU')) {
-        if ((await desktop.info(id)).mapped) return true;
-      }
-    }
-    return false;
-  }, 'the tray menu');
-  await sleep(150);
-  const keys = Array(position).fill('Down');
-  await desktop.x('xdotool', 'key', '--delay', '60', ...keys, 'Return');
 }
 
 function centredIn(info, area) {

@@ -10,6 +10,7 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { createInterface } from 'node:readline';
+import { click } from './pointer.mjs';
 
 const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -369,4 +370,36 @@ export function useDesktop({
       return app;
     },
   };
+}
+
+/** The program's tray icon: the window with its name and process that holds no page. */
+export async function trayIcon(app) {
+  const desktop = app.desktop;
+  for (const id of await desktop.windowsOf('^Marlowen$')) {
+    if (Object.values(app.windows).includes(id)) continue;
+    const pid = await desktop.prop(id, '_NET_WM_PID');
+    if (pid.includes(`= ${app.process.pid}`) || pid === '' || pid.includes('not found')) {
+      const info = await desktop.info(id);
+      if (info.mapped) return { id, ...info };
+    }
+  }
+  return undefined;
+}
+
+/** Opens the tray menu with the right button and picks the `position`th entry (1-based, separators not counted). */
+export async function chooseFromTrayMenu(app, position) {
+  const desktop = app.desktop;
+  const icon = await waitFor(() => trayIcon(app), 'the tray icon');
+  await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 }, 3);
+  await waitFor(async () => {
+    for (const id of await desktop.windowsOf('', '--pid', String(app.process.pid))) {
+      if ((await desktop.prop(id, '_NET_WM_WINDOW_TYPE')).includes('POPUP_MENU')) {
+        if ((await desktop.info(id)).mapped) return true;
+      }
+    }
+    return false;
+  }, 'the tray menu');
+  await sleep(150);
+  const keys = Array(position).fill('Down');
+  await desktop.x('xdotool', 'key', '--delay', '60', ...keys, 'Return');
 }

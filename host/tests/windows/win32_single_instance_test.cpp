@@ -60,6 +60,26 @@ TEST_F(Win32SingleInstanceTest, ASecondLaunchHandsOverAndEnds) {
     EXPECT_EQ(launches, 2);
 }
 
+TEST_F(Win32SingleInstanceTest, WmCloseAsksTheInstanceToEndAndKeepsItsWindow) {
+    auto instance = Win32SingleInstance::claim(m_key);
+    ASSERT_TRUE(instance);
+    int launches = 0;
+    int closes = 0;
+    instance->listen([&launches] { ++launches; });
+    instance->on_close_request([&closes] { ++closes; });
+    const std::wstring window_class(m_key.begin(), m_key.end());
+    const HWND window =
+        FindWindowExW(HWND_MESSAGE, nullptr, (window_class + L".instance").c_str(), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(pump_until([&] { return closes == 1; }));
+    // Still there for the next launch's hand-over.
+    EXPECT_TRUE(IsWindow(window));
+    ASSERT_EQ(launch(m_key), kHelperHandedOver);
+    EXPECT_TRUE(pump_until([&] { return launches == 1; }));
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(Win32SingleInstanceTest, TheNameIsFreeAgainOnceTheInstanceEnds) {
     auto instance = Win32SingleInstance::claim(m_key);
     ASSERT_TRUE(instance && instance->holds_name());

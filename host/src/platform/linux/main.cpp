@@ -6,11 +6,14 @@
 #include <gtk/gtk.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
 #include "app/start_up.hpp"
@@ -73,17 +76,17 @@ int materialise_configuration(Configuration& configuration) {
     return configuration.ok ? 0 : kConfigurationUnreadable;
 }
 
-// `marlowen --card`: the card for the current selection, from the running instance. Desktops
-// whose shortcuts no X11 client can grab bind their own key to it.
-bool asks_for_card(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--card") return true;
-    }
-    return false;
-}
-
 int run(int argc, char** argv) {
-    const bool card_asked = asks_for_card(argc, argv);
+    // Read before anything else: the help, the version and a mistyped option touch neither the
+    // display nor the running program.
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const CommandLine line = read_command_line(arguments, CommandLineOffer{.card = true});
+    if (line.answer) {
+        std::fputs(line.answer->text.c_str(), line.answer->to_error_stream ? stderr : stdout);
+        return line.answer->status;
+    }
+    // `marlowen --card`: desktops whose shortcuts no X11 client can grab bind their own key to it.
+    const bool card_asked = line.card;
     // The watcher talks to the X server from threads of its own.
     XInitThreads();
     // Under a Wayland session the program runs through XWayland: global input, the selections

@@ -2,13 +2,17 @@
 // and the selection watcher around the portable core.
 
 #include <objbase.h>
+#include <shellapi.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
 #include "app/start_up.hpp"
@@ -49,6 +53,42 @@ constexpr UINT kFatalStatus = 3;
     ExitProcess(kFatalStatus);
 }
 
+// The answer to --help, --version or a mistyped option. A program of the Windows subsystem has a
+// standard stream only when its starter gave it one (a script, a redirection); a console it was
+// typed in is borrowed; started from the desktop, it shows the text in a message box.
+int answer(const CommandLine::Answer& answer) {
+    HANDLE stream = GetStdHandle(answer.to_error_stream ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (stream != nullptr && stream != INVALID_HANDLE_VALUE) {
+        WriteFile(stream, answer.text.data(), static_cast<DWORD>(answer.text.size()), &written,
+                  nullptr);
+    } else if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE) {
+            const std::wstring text = widen(answer.text);
+            WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            CloseHandle(console);
+        }
+        FreeConsole();
+    } else {
+        MessageBoxW(nullptr, widen(answer.text).c_str(), L"Marlowen",
+                    MB_OK | (answer.status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+    }
+    return answer.status;
+}
+
+// The command line's arguments after the program's own name, in UTF-8.
+std::vector<std::string> arguments() {
+    std::vector<std::string> list;
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words == nullptr) return list;
+    for (int i = 1; i < count; ++i) list.push_back(narrow(words[i]));
+    LocalFree(words);
+    return list;
+}
+
 DWORD WINAPI materialise(void* data) {
     auto* ok = static_cast<bool*>(data);
     bool all = true;
@@ -78,6 +118,14 @@ std::filesystem::path webview_data_dir(Shell& shell) {
 }
 
 int run() {
+    // Read before anything else: the help, the version and a mistyped option reach neither the
+    // desktop nor the running program. The shortcut works in every Windows program, so there is
+    // no --card here.
+    const std::vector<std::string> words = arguments();
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    if (const CommandLine line = read_command_line(views, CommandLineOffer{}); line.answer) {
+        return answer(*line.answer);
+    }
     // Sizes follow each monitor's own scale; done before any window exists.
     if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {
         SetProcessDPIAware();
@@ -132,7 +180,11 @@ int run() {
                                             .card_window = shell.window(kCardLabel)});
             },
         .listen_for_second_launch =
-            [&instance](SecondLaunch launch) { instance->listen(std::move(launch.open_popup)); },
+            [&instance, &shell](SecondLaunch launch) {
+                instance->listen(std::move(launch.open_popup));
+                // The installer's request before it replaces the program: end as Quit does.
+                instance->on_close_request([&shell] { shell.exit(0); });
+            },
         .run_event_loop = [] { return run_message_loop(); },
         .fatal = [](const std::string& text) { fatal(text); },
     });

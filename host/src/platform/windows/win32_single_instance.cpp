@@ -73,6 +73,12 @@ std::unique_ptr<Win32SingleInstance> Win32SingleInstance::claim(std::string_view
             instance->m_window = Win32HiddenWindow::create(
                 names.window_class, names.window_title, Win32HiddenWindow::Kind::MessageOnly,
                 [self](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                    // Answered here, so that the system never destroys the window: a request
+                    // to end that comes before anyone listens is ignored.
+                    if (message == WM_CLOSE) {
+                        if (self->m_on_close) self->m_on_close();
+                        return 0;
+                    }
                     if (message != self->m_message) return std::nullopt;
                     if (self->m_on_launch) {
                         self->m_on_launch();
@@ -98,6 +104,10 @@ std::unique_ptr<Win32SingleInstance> Win32SingleInstance::claim(std::string_view
 Win32SingleInstance::~Win32SingleInstance() {
     m_window.reset();
     m_mutex.reset();
+}
+
+void Win32SingleInstance::on_close_request(std::function<void()> on_close) {
+    m_on_close = std::move(on_close);
 }
 
 void Win32SingleInstance::listen(std::function<void()> on_launch) {

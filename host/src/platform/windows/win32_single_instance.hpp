@@ -23,7 +23,8 @@ namespace marlowen {
 // carries no sender, so the running instance cannot tell who posted it; what limits senders is
 // the system: messages do not cross desktops or sessions, a process of lower integrity cannot
 // post to ours (the window allows no exception), and a message-only window gets no broadcasts.
-// The worst a forged message can do is open the popup.
+// The worst a forged message can do is open the popup, or end the program as its Quit entry does,
+// which any process of the user may do anyway.
 class Win32SingleInstance {
   public:
     // This launch's role: the instance, which runs (without hand-over when the name is held by
@@ -40,6 +41,10 @@ class Win32SingleInstance {
     // user, including those that arrived before listening began.
     void listen(std::function<void()> on_launch);
 
+    // Calls `on_close` on this thread when another program of the user sends the window
+    // WM_CLOSE: the installer asks a running program to end that way before it replaces it.
+    void on_close_request(std::function<void()> on_close);
+
     bool holds_name() const { return m_mutex.valid(); }
 
   private:
@@ -49,6 +54,7 @@ class Win32SingleInstance {
     std::unique_ptr<Win32HiddenWindow> m_window;
     UINT m_message = 0;
     std::function<void()> m_on_launch;
+    std::function<void()> m_on_close;
     bool m_pending = false;
 };
 
