@@ -7,6 +7,7 @@ import { writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { standInBrowser } from './browser.mjs';
 import { click, scrollToEnd } from './pointer.mjs';
+import { chooseFromTrayMenu, trayIcon } from './tray.mjs';
 import { useDesktop, readText, sleep, waitFor, withTimeout, SCREEN } from './harness.mjs';
 
 const { desktop, home: freshHome, launch } = useDesktop();
@@ -31,36 +32,6 @@ async function workArea() {
   return { x, y, w, h };
 }
 
-/** The program's tray icon: the window with its name and process that holds no page. */
-async function trayIcon(app) {
-  for (const id of await desktop.windowsOf('^Marlowen$')) {
-    if (Object.values(app.windows).includes(id)) continue;
-    const pid = await desktop.prop(id, '_NET_WM_PID');
-    if (pid.includes(`= ${app.process.pid}`) || pid === '' || pid.includes('not found')) {
-      const info = await desktop.info(id);
-      if (info.mapped) return { id, ...info };
-    }
-  }
-  return undefined;
-}
-
-/** Opens the tray menu with the right button and picks the `position`th entry (1-based, separators not counted). */
-async function chooseFromTrayMenu(app, position) {
-  const icon = await waitFor(() => trayIcon(app), 'the tray icon');
-  await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 }, 3);
-  await waitFor(async () => {
-    for (const id of await desktop.windowsOf('', '--pid', String(app.process.pid))) {
-      if ((await desktop.prop(id, '_NET_WM_WINDOW_TYPE')).includes('POPUP_MENU')) {
-        if ((await desktop.info(id)).mapped) return true;
-      }
-    }
-    return false;
-  }, 'the tray menu');
-  await sleep(150);
-  const keys = Array(position).fill('Down');
-  await desktop.x('xdotool', 'key', '--delay', '60', ...keys, 'Return');
-}
-
 function centredIn(info, area) {
   const cx = info.x + info.w / 2;
   const cy = info.y + info.h / 2;
@@ -80,7 +51,7 @@ test(
     const log = readText(`${home.XDG_DATA_HOME}/dev.ostravel.marlowen/logs/marlowen.log`);
     assert.match(log, /^\d+ start 0\.1\.2 trusted=true\n$/);
 
-    await chooseFromTrayMenu(app, 4); // "Quit Marlowen": the keys pass over the separator
+    await chooseFromTrayMenu(desktop, app, 4); // "Quit Marlowen": the keys pass over the separator
     const ended = await withTimeout(app.process.exited, 10000, 'the program to end');
     assert.deepEqual(ended, { code: 0, signal: null });
 
@@ -129,11 +100,11 @@ test(
     await app.waitMapped('welcome', false);
     assert.equal(app.process.exitCode, null, 'closing the welcome window does not end the program');
 
-    await chooseFromTrayMenu(app, 3); // "Getting started"
+    await chooseFromTrayMenu(desktop, app, 3); // "Getting started"
     await app.waitMapped('welcome');
     await waitFor(() => app.isFocused('welcome'), 'the welcome window to have the focus again');
 
-    await chooseFromTrayMenu(app, 2); // "Settings…"
+    await chooseFromTrayMenu(desktop, app, 2); // "Settings…"
     const popup = await app.waitMapped('popup');
     assert.ok(centredIn(popup, await workArea()), `popup centred: ${JSON.stringify(popup)}`);
     await app.stop();
@@ -145,7 +116,7 @@ test(
   { timeout: 180000 },
   async () => {
     const { app } = await firstStart();
-    const icon = await waitFor(() => trayIcon(app), 'the tray icon');
+    const icon = await waitFor(() => trayIcon(desktop, app), 'the tray icon');
 
     await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 });
     const popup = await app.waitMapped('popup');
@@ -197,7 +168,7 @@ test(
       { mode: 0o600 },
     );
     const app = await launch(home);
-    await chooseFromTrayMenu(app, 2); // "Settings…"
+    await chooseFromTrayMenu(desktop, app, 2); // "Settings…"
     const popup = await app.waitMapped('popup');
     // The view redraws itself after each change: scroll to its end before every click.
     const toEnd = async () => {

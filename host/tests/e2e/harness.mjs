@@ -91,6 +91,7 @@ export class Desktop {
   }
 
   #children = [];
+  #windowManager;
   #dbusPid = 0;
   env = {};
 
@@ -122,12 +123,7 @@ export class Desktop {
     this.#dbusPid = Number(pid);
     this.env = { ...base, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: address };
 
-    this.#children.push(startProcess('xfwm4', ['--compositor=on'], this.env));
-    await waitFor(
-      async () =>
-        (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'),
-      'the window manager',
-    );
+    await this.startWindowManager(true);
     this.#children.push(
       startProcess(
         'trayer',
@@ -149,6 +145,42 @@ export class Desktop {
     await waitFor(async () => (await this.windowsOf('trayer', '--class')).length > 0, 'the tray');
   }
 
+  /** Starts xfwm4 with its compositor on or off, in place of the one that runs. */
+  async startWindowManager(compositor) {
+    const old = this.#windowManager;
+    const wm = startProcess(
+      'xfwm4',
+      ['--replace', `--compositor=${compositor ? 'on' : 'off'}`],
+      this.env,
+    );
+    this.#children.push(wm);
+    this.#windowManager = wm;
+    if (old) await withTimeout(old.exited, 15000, 'the old window manager to leave');
+    const check = async () => (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).trim();
+    await waitFor(async () => {
+      const text = await check();
+      return text.includes('window id') && wm.exitCode === null;
+    }, 'the window manager');
+  }
+
+  /** The whole screen as rows of RGB bytes; also saved as a PNG at `png` when given. */
+  async screenPixels(png) {
+    const raw = join(tmpdir(), `marlowen-screen-${process.pid}-${Date.now()}.rgb`);
+    try {
+      await this.x('import', '-window', 'root', '-depth', '8', `rgb:${raw}`);
+      const bytes = readFileSync(raw);
+      if (png) await this.x('import', '-window', 'root', png);
+      return {
+        at: (x, y) => {
+          const i = (y * SCREEN.w + x) * 3;
+          return [bytes[i], bytes[i + 1], bytes[i + 2]];
+        },
+      };
+    } finally {
+      rmSync(raw, { force: true });
+    }
+  }
+
   /** Runs an X client against this display; resolves with its standard output. */
   async x(cmd, ...args) {
     const { stdout } = await run(cmd, args, { env: this.env, timeout: 15000 });
@@ -166,7 +198,7 @@ export class Desktop {
 
   /** A terminal holding `lines`, focused; `program` may be a copy of xterm under another name.
    * Resolves with its window id. */
-  async terminal(lines = [], program = 'xterm') {
+  async terminal(lines = [], program = 'xterm', geometry = '100x24+20+20') {
     const title = `term-${Date.now()}`;
     const script = lines.map((l) => `printf '%s\\n' '${l.replaceAll("'", "'\\''")}'`).join('; ');
     const child = startProcess(
@@ -175,7 +207,7 @@ export class Desktop {
         '-T',
         title,
         '-geometry',
-        '100x24+20+20',
+        geometry,
         '-fa',
         'DejaVu Sans Mono',
         '-fs',
@@ -299,6 +331,11 @@ export class App {
       if (role) found[role[1]] = id;
     }
     return found.card && found.popup && found.welcome ? found : undefined;
+  }
+
+  /** What the program has written to its error output after `mark` (an earlier reading). */
+  errorsSince(mark = '') {
+    return this.process.stderrText().slice(mark.length);
   }
 
   /** Starts the program again, as a user would; resolves with that process's exit. */
