@@ -126,6 +126,7 @@ std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core)
         load_page(view, spec.page);
     }
     g_object_unref(settings);
+    shell.follow_compositing();
     return {};
 }
 
