@@ -31,6 +31,9 @@ HostCore::HostCore(Platform platform, AccountBodies bodies)
 HostCore::~HostCore() { stop(); }
 
 void HostCore::stop() {
+    // Every synchronisation hears of the end at once: one that waits for the account lock would
+    // otherwise wait out another's network request before its own stop is even asked for.
+    m_ending.request_stop();
     m_workers.stop_and_join();
     m_periodic_sync.stop();
     m_sync_scheduler.stop();
@@ -97,7 +100,11 @@ void HostCore::announce_account() { marlowen::announce_account(m_accounts, shell
 bool HostCore::open_url(std::string_view url) { return desktop().open_url(url); }
 
 void HostCore::synchronise(std::stop_token stop) {
-    if (m_bodies.synchronise) m_bodies.synchronise(*this, stop);
+    if (!m_bodies.synchronise) return;
+    std::stop_source either;
+    const std::stop_callback on_caller(stop, [&either] { either.request_stop(); });
+    const std::stop_callback on_end(m_ending.get_token(), [&either] { either.request_stop(); });
+    m_bodies.synchronise(*this, either.get_token());
 }
 
 CommandResult HostCore::sign_in(std::stop_token stop) {

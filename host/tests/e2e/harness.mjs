@@ -146,7 +146,7 @@ export class Desktop {
   }
 
   /** Starts xfwm4 with its compositor on or off, in place of the one that runs. */
-  async startWindowManager(compositor) {
+  async startWindowManager(compositor, attempts = 2) {
     const old = this.#windowManager;
     const wm = startProcess(
       'xfwm4',
@@ -157,10 +157,14 @@ export class Desktop {
     this.#windowManager = wm;
     if (old) await withTimeout(old.exited, 15000, 'the old window manager to leave');
     const check = async () => (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).trim();
-    await waitFor(async () => {
-      const text = await check();
-      return text.includes('window id') && wm.exitCode === null;
+    const state = await waitFor(async () => {
+      if (wm.exitCode !== null || wm.signalCode !== null) return 'ended';
+      return (await check()).includes('window id') && 'up';
     }, 'the window manager');
+    if (state === 'up') return;
+    // Now and then xfwm4 ends while it starts; a second one comes up.
+    if (attempts <= 1) throw new Error(`the window manager ended: ${wm.stderrText()}`);
+    await this.startWindowManager(compositor, attempts - 1);
   }
 
   /** The whole screen as rows of RGB bytes; also saved as a PNG at `png` when given. */
