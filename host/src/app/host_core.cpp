@@ -60,6 +60,9 @@ void HostCore::set_settings(Json value) {
 
 std::optional<std::uint64_t> HostCore::apply_synced_settings(const Json& merged,
                                                              std::uint64_t seen_generation) {
+    // The service's record is laid over ours: one this program could not read back at the next
+    // start is not taken, and ours stays (to be sent up again by the next run).
+    if (!settings_acceptable(merged)) return std::nullopt;
     const auto stored = m_state.replace_settings_if(seen_generation, merged);
     if (!stored) return std::nullopt;
     std::uint64_t generation = *stored;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/account_base.hpp"
+#include "app/window_commands.hpp"
 
 namespace marlowen {
 namespace {
@@ -192,10 +193,15 @@ bool handle_page_message(std::string_view message, const Dispatch& dispatch,
     return true;
 }
 
-bool handle_page_message(std::string_view message, HostCore& core, const SendToPage& send) {
+bool handle_page_message(std::string_view message, HostCore& core, std::string_view label,
+                         const SendToPage& send) {
     return handle_page_message(
         message,
-        [&core](std::string_view command, const Json& args, Reply reply) {
+        [&core, label](std::string_view command, const Json& args, Reply reply) {
+            if (auto refused = window_call_refusal(label, command)) {
+                reply(std::unexpected(std::move(*refused)));
+                return;
+            }
             core.invoke(command, args, std::move(reply));
         },
         send);

@@ -113,7 +113,7 @@ class WebViewTest : public ::testing::Test {
 };
 
 TEST_F(WebViewTest, CommandsReachTheCoreAndRejectionsComeBackAsText) {
-    EXPECT_EQ(run_js("card", "return await window.__MARLOWEN__.invoke('version');"), "\"0.1.2\"");
+    EXPECT_EQ(run_js("popup", "return await window.__MARLOWEN__.invoke('version');"), "\"0.1.2\"");
     EXPECT_EQ(run_js("popup", "return await window.__MARLOWEN__.invoke('ax_status', {});"), "true");
     const std::string rejected = run_js("card", R"(
         try { await window.__MARLOWEN__.invoke('place_card', {w: 'wide', h: 1, anchor: [0,0,1,1]}); }

@@ -62,7 +62,9 @@ class WebViewPage final : public PageView {
     void fit(const RECT& client) override { m_controller->put_Bounds(client); }
     void take_focus() override { m_controller->MoveFocus(kMoveFocusProgrammatic); }
 
-    bool set_up(HostCore& core, HWND window, std::string_view page, bool transparent);
+    // `label` names the window, and lives as long as the process.
+    bool set_up(HostCore& core, HWND window, std::string_view label, std::string_view page,
+                bool transparent);
 
   private:
     HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args);
@@ -71,6 +73,7 @@ class WebViewPage final : public PageView {
     ComRef<ICoreWebView2Environment> m_environment;
     ComRef<ICoreWebView2Controller> m_controller;
     ComRef<ICoreWebView2> m_view;
+    std::string_view m_label;
 };
 
 HRESULT WebViewPage::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -108,7 +111,7 @@ HRESULT WebViewPage::receive(ICoreWebView2WebMessageReceivedEventArgs* args, Hos
     }
     ICoreWebView2* view = m_view.get();
     // A message the protocol drops gets no answer: WebView2 has no reply channel to close.
-    handle_page_message(text.utf8(), core, [view](std::string message) {
+    handle_page_message(text.utf8(), core, m_label, [view](std::string message) {
         // Replies come back on the main thread, whichever thread the command finished on; the
         // view lives as long as the process.
         run_on_main([view, message = std::move(message)] {
@@ -118,7 +121,9 @@ HRESULT WebViewPage::receive(ICoreWebView2WebMessageReceivedEventArgs* args, Hos
     return S_OK;
 }
 
-bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, bool transparent) {
+bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view label, std::string_view page,
+                         bool transparent) {
+    m_label = label;
     ComRef<ICoreWebView2Settings> settings;
     if (SUCCEEDED(m_view->get_Settings(settings.put())) && settings) {
         settings->put_IsWebMessageEnabled(TRUE);
@@ -273,7 +278,7 @@ std::expected<void, std::string> attach_views(Win32Shell& shell, HostCore& core,
         }
         // Lives as long as the window, which lives as long as the process.
         auto* page = new WebViewPage(environment->object, controller->object, view);
-        if (!page->set_up(core, window, spec.page, spec.transparent)) {
+        if (!page->set_up(core, window, spec.label, spec.page, spec.transparent)) {
             return std::unexpected("cannot load the page of " + std::string(spec.label));
         }
         shell.set_view(spec.label, page);
