@@ -38,6 +38,17 @@ class CardCommandsTest : public CoreTest {
         const auto position = shell.window("card").logical_position;
         return position.value_or(Point{std::nan(""), std::nan("")});
     }
+
+    // The card window at `expected`, sized as the page asked in `args`.
+    void expect_card(const Json& args, Point expected, const char* what) const {
+        const Point at = card_position();
+        EXPECT_EQ(at.x, expected.x) << what;
+        EXPECT_EQ(at.y, expected.y) << what;
+        const auto size = shell.window("card").logical_size;
+        ASSERT_TRUE(size) << what;
+        EXPECT_EQ(size->w, args["w"].get<double>()) << what;
+        EXPECT_EQ(size->h, args["h"].get<double>()) << what;
+    }
 };
 
 TEST_F(CardCommandsTest, WorkedExamples) {
@@ -90,13 +101,7 @@ TEST_F(CardCommandsTest, WorkedExamples) {
         shell.monitor_list = c.monitors;
         shell.primary = c.monitors.empty() ? std::nullopt : std::optional(c.monitors.front());
         EXPECT_EQ(call("place_card", c.args), Json(nullptr)) << c.what;
-        const Point at = card_position();
-        EXPECT_EQ(at.x, c.expected.x) << c.what;
-        EXPECT_EQ(at.y, c.expected.y) << c.what;
-        const auto size = shell.window("card").logical_size;
-        ASSERT_TRUE(size) << c.what;
-        EXPECT_EQ(size->w, c.args["w"].get<double>()) << c.what;
-        EXPECT_EQ(size->h, c.args["h"].get<double>()) << c.what;
+        expect_card(c.args, c.expected, c.what);
     }
 }
 
@@ -133,13 +138,7 @@ TEST_F(CardCommandsTest, WithoutClearPixelsTheCardKeepsItsPlace) {
 
         shell.clear_pixels = false;
         call("place_card", c.args);
-        const Point at = card_position();
-        EXPECT_EQ(at.x, c.expected.x) << c.what;
-        EXPECT_EQ(at.y, c.expected.y) << c.what;
-        const auto size = shell.window("card").logical_size;
-        ASSERT_TRUE(size) << c.what;
-        EXPECT_EQ(size->w, c.args["w"].get<double>()) << c.what;
-        EXPECT_EQ(size->h, c.args["h"].get<double>()) << c.what;
+        expect_card(c.args, c.expected, c.what);
     }
 }
 

@@ -3,12 +3,10 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync, mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import { standInBrowser } from './browser.mjs';
 import { click, scrollToEnd } from './pointer.mjs';
 import { chooseFromTrayMenu, trayIcon } from './tray.mjs';
-import { useDesktop, readText, sleep, waitFor, withTimeout, SCREEN } from './harness.mjs';
+import { useDesktop, readText, signIn, sleep, waitFor, withTimeout, SCREEN } from './harness.mjs';
 
 const { desktop, home: freshHome, launch } = useDesktop();
 // The account service this build was made against (scripts/test-e2e): its account page is the
@@ -159,14 +157,8 @@ test(
   async () => {
     const home = freshHome();
     const opened = standInBrowser(home);
-    mkdirSync(home.configDir, { recursive: true });
-    writeFileSync(home.settingsFile, '{}');
     // Signed in, so that the view shows the account's "Manage" link.
-    writeFileSync(
-      join(home.configDir, 'account.json'),
-      '{"token":"t","name":"Ada","email":"ada@example.com","synced_json":null,"synced_at":5,"local_changed_at":0}',
-      { mode: 0o600 },
-    );
+    signIn(home);
     const app = await launch(home);
     await chooseFromTrayMenu(desktop, app, 2); // "Settings…"
     const popup = await app.waitMapped('popup');

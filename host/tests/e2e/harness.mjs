@@ -4,7 +4,15 @@
 
 import { spawn, execFile } from 'node:child_process';
 import { before, after, afterEach } from 'node:test';
-import { mkdtempSync, mkdirSync, chmodSync, rmSync, readFileSync, existsSync } from 'node:fs';
+import {
+  mkdtempSync,
+  mkdirSync,
+  chmodSync,
+  rmSync,
+  readFileSync,
+  existsSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -303,6 +311,25 @@ export function makeHome() {
   home.autostartFile = join(home.XDG_CONFIG_HOME, 'autostart', 'Marlowen.desktop');
   home.remove = () => rmSync(root, { recursive: true, force: true });
   return home;
+}
+
+/** A home that has settings and is signed in to the account service, its last local change
+ * made at `changedAt` (milliseconds). */
+export function signIn(home, changedAt = 0) {
+  mkdirSync(home.configDir, { recursive: true });
+  writeFileSync(home.settingsFile, '{}');
+  writeFileSync(
+    join(home.configDir, 'account.json'),
+    JSON.stringify({
+      token: 't',
+      name: 'Ada',
+      email: 'ada@example.com',
+      synced_json: null,
+      synced_at: 5,
+      local_changed_at: changedAt,
+    }),
+    { mode: 0o600 },
+  );
 }
 
 export const readText = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : undefined);

@@ -4,9 +4,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:https';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { useDesktop, waitFor, withTimeout } from './harness.mjs';
+import { readFileSync } from 'node:fs';
+import { signIn, useDesktop, waitFor, withTimeout } from './harness.mjs';
 import { chooseFromTrayMenu } from './tray.mjs';
 
 const PORT = Number(process.env.MARLOWEN_ACCOUNT_PORT ?? 0);
@@ -45,13 +44,7 @@ test(
   { timeout: 180000, skip: PORT ? false : 'needs the stand-in service (scripts/test-e2e)' },
   async () => {
     const home = freshHome();
-    mkdirSync(home.configDir, { recursive: true });
-    writeFileSync(home.settingsFile, '{}');
-    writeFileSync(
-      join(home.configDir, 'account.json'),
-      '{"token":"t","name":"Ada","email":"ada@example.com","synced_json":null,"synced_at":5,"local_changed_at":9}',
-      { mode: 0o600 },
-    );
+    signIn(home, 9);
     // The start-up synchronisation, then the popup's own one (its page asks for one as it loads,
     // and it waits for the first to end): the quit comes while the page's call is on the
     // network, so its reply is still to come.
