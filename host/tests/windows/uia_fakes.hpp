@@ -205,9 +205,11 @@ class FakeElement final : public Counted<uia::IUIAutomationElement> {
     FakePattern& m_pattern;
 };
 
-class FakeAutomation final : public Counted<uia::IUIAutomation> {
+// The automation object, as either interface: it hands out the one focused element.
+template <class Interface>
+class FakeAutomationOf : public Counted<Interface> {
   public:
-    FakeAutomation(const UiaOffer& offer, FakeElement& element)
+    FakeAutomationOf(const UiaOffer& offer, FakeElement& element)
         : m_offer(offer), m_element(element) {}
     HRESULT STDMETHODCALLTYPE CompareElements(uia::IUIAutomationElement*,
                                               uia::IUIAutomationElement*, BOOL*) override {
@@ -232,16 +234,23 @@ class FakeAutomation final : public Counted<uia::IUIAutomation> {
         return hand_out<uia::IUIAutomationElement>(&m_element, out);
     }
 
+  protected:
+    ~FakeAutomationOf() = default;
+
   private:
     const UiaOffer& m_offer;
     FakeElement& m_element;
 };
 
-// The newer automation object: the same focused element, and the time-outs it was given.
-class FakeAutomation2 final : public Counted<uia::IUIAutomation2> {
+class FakeAutomation final : public FakeAutomationOf<uia::IUIAutomation> {
   public:
-    FakeAutomation2(const UiaOffer& offer, FakeElement& element)
-        : m_offer(offer), m_element(element) {}
+    using FakeAutomationOf::FakeAutomationOf;
+};
+
+// The newer automation object: the same focused element, and the time-outs it was given.
+class FakeAutomation2 final : public FakeAutomationOf<uia::IUIAutomation2> {
+  public:
+    using FakeAutomationOf::FakeAutomationOf;
     DWORD connection_timeout = 0;
     DWORD transaction_timeout = 0;
 
@@ -253,27 +262,6 @@ class FakeAutomation2 final : public Counted<uia::IUIAutomation2> {
         AddRef();
         *out = static_cast<uia::IUIAutomation2*>(this);
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CompareElements(uia::IUIAutomationElement*,
-                                              uia::IUIAutomationElement*, BOOL*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CompareRuntimeIds(SAFEARRAY*, SAFEARRAY*, BOOL*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetRootElement(uia::IUIAutomationElement**) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE ElementFromHandle(void*, uia::IUIAutomationElement**) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE ElementFromPoint(POINT, uia::IUIAutomationElement**) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetFocusedElement(uia::IUIAutomationElement** out) override {
-        *out = nullptr;
-        if (!m_offer.element) return S_OK;
-        return hand_out<uia::IUIAutomationElement>(&m_element, out);
     }
     HRESULT STDMETHODCALLTYPE unused_7() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE unused_8() override { return E_NOTIMPL; }
@@ -342,10 +330,6 @@ class FakeAutomation2 final : public Counted<uia::IUIAutomation2> {
         transaction_timeout = milliseconds;
         return S_OK;
     }
-
-  private:
-    const UiaOffer& m_offer;
-    FakeElement& m_element;
 };
 
 // One desktop of stand-ins, wired together.
