@@ -38,6 +38,29 @@ TEST_F(AsyncCommandsTest, AccountCommandsRunOffTheCallingThread) {
     EXPECT_EQ(reply.get(), Json(nullptr));
 }
 
+// A synchronisation waiting on the network hears of the end even when the thread it runs on was
+// never asked to stop (one queued behind another for the account lock, say): the core's stop
+// reaches every run at once, so none waits out another's request.
+TEST_F(AsyncCommandsTest, StoppingTheCoreStopsEverySynchronisation) {
+    std::promise<void> entered;
+    std::promise<bool> heard;
+    bodies.synchronise = [&](AccountHost&, std::stop_token stop) {
+        entered.set_value();
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!stop.stop_requested() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(5ms);
+        }
+        heard.set_value(stop.stop_requested());
+    };
+    start();
+    std::jthread other([this] { core->synchronise(std::stop_token()); });
+    ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+    auto stopped = heard.get_future();
+    core->stop();
+    ASSERT_EQ(stopped.wait_for(1s), std::future_status::ready);
+    EXPECT_TRUE(stopped.get());
+}
+
 TEST_F(AsyncCommandsTest, RepliesAndRejectionsPassThrough) {
     bodies.sign_in = [](AccountHost&, std::stop_token) -> CommandResult {
         return std::unexpected(std::string("Sign-in was cancelled."));

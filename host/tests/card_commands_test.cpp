@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/card_window.hpp"
 #include "support/core_fixture.hpp"
 
 namespace marlowen {
@@ -36,6 +37,17 @@ class CardCommandsTest : public CoreTest {
     Point card_position() const {
         const auto position = shell.window("card").logical_position;
         return position.value_or(Point{std::nan(""), std::nan("")});
+    }
+
+    // The card window at `expected`, sized as the page asked in `args`.
+    void expect_card(const Json& args, Point expected, const char* what) const {
+        const Point at = card_position();
+        EXPECT_EQ(at.x, expected.x) << what;
+        EXPECT_EQ(at.y, expected.y) << what;
+        const auto size = shell.window("card").logical_size;
+        ASSERT_TRUE(size) << what;
+        EXPECT_EQ(size->w, args["w"].get<double>()) << what;
+        EXPECT_EQ(size->h, args["h"].get<double>()) << what;
     }
 };
 
@@ -89,13 +101,44 @@ TEST_F(CardCommandsTest, WorkedExamples) {
         shell.monitor_list = c.monitors;
         shell.primary = c.monitors.empty() ? std::nullopt : std::optional(c.monitors.front());
         EXPECT_EQ(call("place_card", c.args), Json(nullptr)) << c.what;
-        const Point at = card_position();
-        EXPECT_EQ(at.x, c.expected.x) << c.what;
-        EXPECT_EQ(at.y, c.expected.y) << c.what;
-        const auto size = shell.window("card").logical_size;
-        ASSERT_TRUE(size) << c.what;
-        EXPECT_EQ(size->w, c.args["w"].get<double>()) << c.what;
-        EXPECT_EQ(size->h, c.args["h"].get<double>()) << c.what;
+        expect_card(c.args, c.expected, c.what);
+    }
+}
+
+// Without clear pixels the page sends the card's size without its margin: the window goes where
+// the card inside the margin would have been, below or above the selection alike.
+TEST_F(CardCommandsTest, WithoutClearPixelsTheCardKeepsItsPlace) {
+    struct Case {
+        const char* what;
+        Json args;
+        Point expected;
+        double radius;
+    };
+    const Case cases[] = {
+        {"card below the selection",
+         card_args(372, 270, anchor_of(100, 500, 80, 18, true), false),
+         {100, 528},
+         14},
+        {"card above a selection near the bottom",
+         card_args(372, 270, anchor_of(100, 900, 80, 18, true)),
+         {100, 614},
+         14},
+        {"pill at the selection's end",
+         card_args(28, 28, anchor_of(100, 500, 80, 18, true), true),
+         {182, 470},
+         9},
+    };
+    for (const Case& c : cases) {
+        shell.clear_pixels = true;
+        call("place_card", c.args);
+        EXPECT_EQ(shell.window("card").corner_radius, c.radius) << c.what;
+        const CardEdges& edges = card_edges(c.args.value("pill", false));
+        const Point with_margin = card_position();
+        EXPECT_EQ(with_margin.x, c.expected.x - edges.left) << c.what;
+
+        shell.clear_pixels = false;
+        call("place_card", c.args);
+        expect_card(c.args, c.expected, c.what);
     }
 }
 

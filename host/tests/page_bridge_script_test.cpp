@@ -46,6 +46,11 @@ if (kind === 'webview') {
   answer = (i, reply) => posted[i].resolve(JSON.stringify(reply));
   toPage = (message) => window.__MARLOWEN_DELIVER__(JSON.stringify(message));
 }
+// The page loaded once before: its document counted from a start of its own.
+const earlier = { chrome: { webview: { postMessage: (m) => (earlier.posted = m), addEventListener() {} } } };
+new Function('window', readFileSync(scriptFile, 'utf8'))(earlier);
+earlier.__MARLOWEN__.invoke('version');
+const earlierId = JSON.parse(earlier.posted).id;
 new Function('window', readFileSync(scriptFile, 'utf8'))(window);
 const host = window.__MARLOWEN__;
 assert.equal(typeof host.invoke, 'function');
@@ -58,23 +63,28 @@ assert.throws(() => { window.__MARLOWEN_ACCOUNT_BASE__ = 'https://evil.example';
 const settle = (p) => p.then((ok) => ({ ok }), (err) => ({ err }));
 const tick = () => new Promise((r) => setTimeout(r, 0));
 
-// Calls carry increasing ids; replies settle their own call whatever their order.
+// Calls carry increasing ids from a start of the document's own; replies settle their own call
+// whatever their order.
 const first = settle(host.invoke('version'));
 const second = settle(host.invoke('place_card', { w: 40, h: 40, anchor: [1, 2, 3, 4] }));
 const third = settle(host.invoke('hide_card', null));
+const id = JSON.parse(posted[0].m).id;
+assert.ok(Number.isSafeInteger(id + 1048576) && id >= 1, `first id ${id}`);
 assert.deepEqual(posted.map((p) => JSON.parse(p.m)), [
-  { id: 1, cmd: 'version', args: {} },
-  { id: 2, cmd: 'place_card', args: { w: 40, h: 40, anchor: [1, 2, 3, 4] } },
-  { id: 3, cmd: 'hide_card', args: {} },
+  { id, cmd: 'version', args: {} },
+  { id: id + 1, cmd: 'place_card', args: { w: 40, h: 40, anchor: [1, 2, 3, 4] } },
+  { id: id + 2, cmd: 'hide_card', args: {} },
 ]);
+// A late reply to the earlier document's call answers none of this one's.
+toPage({ id: earlierId, ok: 'for the earlier document' });
 // WebKit hands a reply over a turn later than the channel gives it: wait a turn after each.
-answer(2, { id: 3, ok: null });
+answer(2, { id: id + 2, ok: null });
 await tick();
-toPage({ id: 99, ok: 'stray' });
-answer(0, { id: 1, err: 'refused' });
+toPage({ id: id + 99, ok: 'stray' });
+answer(0, { id, err: 'refused' });
 await tick();
-toPage({ id: 1, ok: 'late duplicate' });
-answer(1, { id: 2, ok: { placed: true } });
+toPage({ id, ok: 'late duplicate' });
+answer(1, { id: id + 1, ok: { placed: true } });
 await tick();
 toPage('not an object');
 assert.deepEqual(await first, { err: 'refused' });

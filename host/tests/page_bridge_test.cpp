@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/account_base.hpp"
+#include "app/window_commands.hpp"
 #include "support/bridge_contract.hpp"
 #include "support/core_fixture.hpp"
 
@@ -133,7 +134,7 @@ TEST_F(PageMessagesToTheCore, EveryBridgeAnswersACallAMalformedCallAndAnUnknownC
     HostCore& host = start();
     for (const auto& c : testing::bridge_contract_cases()) {
         std::vector<std::string> sent;
-        EXPECT_TRUE(handle_page_message(c.message, host, [&](std::string message) {
+        EXPECT_TRUE(handle_page_message(c.message, host, "card", [&](std::string message) {
             sent.push_back(std::move(message));
         })) << c.what;
         ASSERT_EQ(sent.size(), 1u) << c.what;
@@ -142,7 +143,7 @@ TEST_F(PageMessagesToTheCore, EveryBridgeAnswersACallAMalformedCallAndAnUnknownC
     // A message without an id is dropped; a channel that must answer it gives an error no call
     // waits for.
     std::vector<std::string> sent;
-    EXPECT_FALSE(handle_page_message(R"({"cmd":"quit"})", host,
+    EXPECT_FALSE(handle_page_message(R"({"cmd":"quit"})", host, "popup",
                                      [&](std::string message) { sent.push_back(message); }));
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(parse_json(refused_message()), (Json{{"err", "malformed command"}}));
@@ -153,13 +154,60 @@ TEST_F(PageMessagesToTheCore, ArgumentsTheCommandCannotUseAreRejectedThroughTheC
     HostCore& host = start();
     std::vector<std::string> sent;
     handle_page_message(
-        R"({"id":3,"cmd":"place_card","args":{"w":"40","h":40,"anchor":[0,0,1,1]}})", host,
+        R"({"id":3,"cmd":"place_card","args":{"w":"40","h":40,"anchor":[0,0,1,1]}})", host, "card",
         [&](std::string message) { sent.push_back(std::move(message)); });
     ASSERT_EQ(sent.size(), 1u);
     const auto reply = parse_json(sent[0]);
     ASSERT_TRUE(reply && reply->contains("err")) << sent[0];
     EXPECT_EQ((*reply)["id"], 3);
     EXPECT_TRUE(shell.calls().empty());
+}
+
+// Each window's page reaches only the commands it uses; the others are refused before the core
+// sees them, as if they did not exist for that page.
+TEST_F(PageMessagesToTheCore, EachWindowCallsOnlyItsOwnCommands) {
+    HostCore& host = start();
+    struct Case {
+        const char* label;
+        const char* command;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"card", "get_settings", true},
+        {"card", "place_card", true},
+        {"card", "open_popup", true},
+        {"card", "quit", false},
+        {"card", "open_url", false},
+        {"card", "sign_in", false},
+        {"popup", "quit", true},
+        {"popup", "sign_out", true},
+        {"popup", "write_clipboard", true},
+        {"popup", "place_card", false},
+        {"popup", "ax_granted", false},
+        {"welcome", "ax_granted", true},
+        {"welcome", "open_popup", true},
+        {"welcome", "set_autostart", false},
+        {"welcome", "account_sync", false},
+        {"elsewhere", "get_settings", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(window_may_call(c.label, c.command), c.allowed) << c.label << " " << c.command;
+    }
+    // The card's page asking to quit, open a page or sign in: refused, and nothing happens.
+    for (const char* command : {"quit", "open_url", "set_autostart"}) {
+        std::vector<std::string> sent;
+        handle_page_message(std::string(R"({"id":5,"cmd":")") + command +
+                                R"(","args":{"url":"https://www.ostravel.dev/","on":true}})",
+                            host, "card", [&](std::string message) { sent.push_back(message); });
+        ASSERT_EQ(sent.size(), 1u) << command;
+        EXPECT_EQ(parse_json(sent[0]),
+                  (Json{{"id", 5}, {"err", *window_call_refusal("card", command)}}));
+    }
+    EXPECT_FALSE(shell.exit_status());
+    EXPECT_TRUE(desktop.opened_urls.empty());
+    EXPECT_FALSE(desktop.autostart);
+    EXPECT_EQ(*window_call_refusal("popup", "no_such_command"),
+              unknown_command_text("no_such_command"));
 }
 
 TEST(BridgeScript, CarriesTheHostsOwnLimitAndAccountService) {

@@ -109,19 +109,54 @@ TEST_F(SettingsCommandsTest, SetSettingsStoresWritesAndBroadcasts) {
     EXPECT_EQ(events[0].payload, value);
 }
 
-TEST_F(SettingsCommandsTest, ANullValueSurvivesARestart) {
+// Only an object that settings.json can hold and give back at the next start becomes the
+// settings: anything else is refused, and the settings, the file and the pages stay as they were.
+TEST_F(SettingsCommandsTest, OnlyAnObjectOfBoundedSizeIsTaken) {
     start();
-    EXPECT_EQ(call("set_settings", {{"value", nullptr}}), Json(nullptr));
-    EXPECT_EQ(read_bytes(settings_file()), "null");
+    call("set_settings", {{"value", {{"theme", "dark"}}}});
+    const auto file = read_bytes(settings_file());
+    ASSERT_TRUE(file);
+    // What the pretty file adds to the one member: braces, indent, quotes, colon and newlines.
+    const std::string fits(kMaxSettingsBytes - 16, 'x');
+    const std::string too_large(kMaxSettingsBytes, 'x');
+    struct Case {
+        const char* what;
+        Json value;
+    };
+    const Case refused[] = {
+        {"a number", 42},
+        {"null", nullptr},
+        {"an array", Json::array({1, 2})},
+        {"a string", "dark"},
+        {"an object too large for the file", {{"zone", too_large}}},
+    };
+    for (const Case& c : refused) {
+        const auto reply = call("set_settings", {{"value", c.value}});
+        ASSERT_FALSE(reply) << c.what;
+        EXPECT_NE(reply.error().find("`value`"), std::string::npos) << c.what;
+        EXPECT_EQ(call("get_settings"), Json({{"theme", "dark"}})) << c.what;
+        EXPECT_EQ(read_bytes(settings_file()), file) << c.what;
+    }
+    EXPECT_EQ(shell.emissions_of("settings").size(), 1u);
+
+    EXPECT_EQ(call("set_settings", {{"value", {{"zone", fits}}}}), Json(nullptr));
+    EXPECT_EQ(read_bytes(settings_file()).value_or("").size(), kMaxSettingsBytes);
     start();
-    EXPECT_EQ(call("get_settings"), Json(nullptr));
-    EXPECT_FALSE(core->first_run());
+    EXPECT_EQ(call("get_settings"), Json({{"zone", fits}}));
 }
 
-TEST_F(SettingsCommandsTest, GetSettingsRepliesWhateverWasSet) {
+// A synchronisation's record is held to the same bound: the local one stays in force.
+TEST_F(SettingsCommandsTest, ASynchronisedRecordTooLargeForTheFileIsNotTaken) {
     start();
-    EXPECT_EQ(call("set_settings", {{"value", 42}}), Json(nullptr));
-    EXPECT_EQ(call("get_settings"), Json(42));
+    call("set_settings", {{"value", {{"theme", "dark"}}}});
+    const Json too_large = {{"theme", "dark"}, {"zone", std::string(kMaxSettingsBytes, 'x')}};
+    EXPECT_FALSE(core->apply_synced_settings(too_large, core->settings_generation()));
+    EXPECT_FALSE(core->apply_synced_settings(Json(42), core->settings_generation()));
+    EXPECT_EQ(call("get_settings"), Json({{"theme", "dark"}}));
+    EXPECT_EQ(shell.emissions_of("settings").size(), 1u);
+    const Json fits = {{"theme", "light"}};
+    EXPECT_TRUE(core->apply_synced_settings(fits, core->settings_generation()));
+    EXPECT_EQ(call("get_settings"), fits);
 }
 
 TEST_F(SettingsCommandsTest, ARefusedFileReadsAsEmptyAndIsKeptBesideTheFirstChange) {
@@ -148,7 +183,7 @@ TEST_F(SettingsCommandsTest, ARefusedFileReadsAsEmptyAndIsKeptBesideTheFirstChan
     write_bytes(settings_file(), "{}");
     std::filesystem::remove(settings_file().string() + ".unreadable");
     start();
-    call("set_settings", {{"value", 1}});
+    call("set_settings", {{"value", {{"n", 1}}}});
     EXPECT_FALSE(std::filesystem::exists(settings_file().string() + ".unreadable"));
 }
 
@@ -160,8 +195,8 @@ TEST_F(SettingsCommandsTest, APipeOrADeviceInPlaceOfTheFilesNeitherHangsNorSigns
     start();
     EXPECT_EQ(call("get_settings"), Json::object());
     EXPECT_EQ(call("account_status"), Json({{"signedIn", false}}));
-    call("set_settings", {{"value", 1}});
-    EXPECT_EQ(read_bytes(settings_file()), "1");
+    call("set_settings", {{"value", {{"n", 1}}}});
+    EXPECT_EQ(read_bytes(settings_file()), "{\n  \"n\": 1\n}");
 }
 #endif
 

@@ -133,6 +133,10 @@ TEST_F(ShellBaseTest, ACloseRequestOnlyHidesTheWindow) {
         EXPECT_TRUE(shell.window_exists(spec.label));
     }
     EXPECT_FALSE(shell.window_close_requested("nothing"));
+    // Only the card's page hears of it: it hides the card as for a click outside it.
+    shell.run_main();
+    const std::vector<Delivery> expected{{"card", "dismiss", "null"}};
+    EXPECT_EQ(shell.delivered, expected);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(SyncAfterChangeTest, AnUnreadableAccountCountsAsSignedOut) {
     const std::string invalid = R"({"token":"t","name":"n","email":"e","synced_at":1.5})";
     testing::write_bytes(account_file(), invalid);
     start();
-    call("set_settings", {{"value", 1}});
+    call("set_settings", {{"value", {{"n", 1}}}});
     core->stop();
     EXPECT_TRUE(syncs.calls().empty());
     EXPECT_EQ(read_bytes(account_file()), invalid);
@@ -126,7 +126,7 @@ TEST_F(SyncAfterChangeTest, ASignOutBeforeTheMarkLeavesTheAccountDeleted) {
 TEST_F(SyncAfterChangeTest, StoppingEndsASleepingThreadWithoutSynchronising) {
     sign_in_on_disk();
     start();
-    call("set_settings", {{"value", 1}});
+    call("set_settings", {{"value", {{"n", 1}}}});
     ASSERT_TRUE(clock.wait_for_sleepers(1));
     core->stop();
     clock.advance(1s);

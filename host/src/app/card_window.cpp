@@ -9,10 +9,25 @@
 namespace marlowen {
 namespace {
 
+constexpr CardEdges kCardEdges{14, 8, 14, 22, 14};
+constexpr CardEdges kPillEdges{6, 6, 6, 6, 9};
+
 void size_and_position(Shell& shell, const CardRequest& request) {
     const auto monitors = shell.monitors();
     const WorkArea area = work_area_for(request.anchor, monitors, shell.primary_monitor());
-    const Point at = card_position(request.w, request.h, request.anchor, request.pill, area);
+    const CardEdges& edges = card_edges(request.pill);
+    shell.set_corner_radius(kCardLabel, edges.corner_radius);
+    Point at;
+    if (shell.shows_clear_pixels(kCardLabel)) {
+        at = card_position(request.w, request.h, request.anchor, request.pill, area);
+    } else {
+        // Placed as the page with its margin would be, so the card lies where it always does.
+        at =
+            card_position(request.w + edges.left + edges.right,
+                          request.h + edges.top + edges.bottom, request.anchor, request.pill, area);
+        at.x += edges.left;
+        at.y += edges.top;
+    }
     shell.set_logical_size(kCardLabel, window_extent(request.w), window_extent(request.h));
     shell.set_logical_position(kCardLabel, window_coordinate(at.x), window_coordinate(at.y));
 }
@@ -28,6 +43,8 @@ bool is_hidden_own_window(Shell& shell, SystemWindow window) {
 }
 
 }  // namespace
+
+const CardEdges& card_edges(bool pill) { return pill ? kPillEdges : kCardEdges; }
 
 void place_card(Shell& shell, AppState& state, const CardRequest& request) {
     if (!shell.window_exists(kCardLabel)) return;

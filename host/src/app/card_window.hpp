@@ -16,6 +16,19 @@ struct CardRequest {
     bool pill = false;
 };
 
+// The card's page draws the card (or the pill) with rounded corners inside a clear margin that
+// holds its shadow; the page's sizes include the margin. On a desktop that shows no clear pixels
+// the page drops the margin and paints its background, and the window takes the place the card
+// itself would have had, its corners cut to the same radius. These figures are the page's own.
+struct CardEdges {
+    double left;
+    double top;
+    double right;
+    double bottom;
+    double corner_radius;
+};
+const CardEdges& card_edges(bool pill);
+
 // Sizes and places the card beside the anchor and shows it without taking the focus.
 void place_card(Shell& shell, AppState& state, const CardRequest& request);
 // As place_card, but only while the card is shown, and without showing it again.

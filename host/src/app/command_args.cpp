@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/settings_store.hpp"
+
 namespace marlowen {
 
 const Json* CommandArgs::find(std::string_view key) const {
@@ -17,9 +19,11 @@ std::unexpected<std::string> CommandArgs::invalid(std::string_view key,
     return std::unexpected(std::move(text));
 }
 
-CommandArgs::Decoded<Json> CommandArgs::value(std::string_view key) const {
+CommandArgs::Decoded<Json> CommandArgs::settings(std::string_view key) const {
     const Json* found = find(key);
-    if (found == nullptr) return invalid(key, "missing required key");
+    if (found == nullptr || found->is_null()) return invalid(key, "missing required key");
+    if (!found->is_object()) return invalid(key, "expected an object");
+    if (!settings_acceptable(*found)) return invalid(key, "the settings are too large");
     return *found;
 }
 

@@ -20,8 +20,8 @@ class CommandArgs {
     template <typename T>
     using Decoded = std::expected<T, std::string>;
 
-    // Any JSON value, null included; only a missing key is refused.
-    Decoded<Json> value(std::string_view key) const;
+    // A settings record: an object small enough for settings.json (settings_acceptable).
+    Decoded<Json> settings(std::string_view key) const;
     // JSON integers and fractions alike, as a double.
     Decoded<double> number(std::string_view key) const;
     Decoded<bool> boolean(std::string_view key) const;

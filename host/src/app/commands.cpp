@@ -21,7 +21,7 @@ const Json kNull = nullptr;
 CommandResult get_settings(HostCore& core, const CommandArgs&) { return core.state().settings(); }
 
 CommandResult set_settings(HostCore& core, const CommandArgs& args) {
-    auto value = args.value("value");
+    auto value = args.settings("value");
     if (!value) return std::unexpected(value.error());
     core.set_settings(std::move(*value));
     return kNull;

@@ -34,6 +34,9 @@ HostCore::HostCore(Platform platform, AccountBodies bodies)
 HostCore::~HostCore() { stop(); }
 
 void HostCore::stop() {
+    // Every synchronisation hears of the end at once: one that waits for the account lock would
+    // otherwise wait out another's network request before its own stop is even asked for.
+    m_ending.request_stop();
     m_workers.stop_and_join();
     m_periodic_sync.stop();
     m_sync_scheduler.stop();
@@ -60,6 +63,9 @@ void HostCore::set_settings(Json value) {
 
 std::optional<std::uint64_t> HostCore::apply_synced_settings(const Json& merged,
                                                              std::uint64_t seen_generation) {
+    // The service's record is laid over ours: one this program could not read back at the next
+    // start is not taken, and ours stays (to be sent up again by the next run).
+    if (!settings_acceptable(merged)) return std::nullopt;
     const auto stored = m_state.replace_settings_if(seen_generation, merged);
     if (!stored) return std::nullopt;
     std::uint64_t generation = *stored;
@@ -100,7 +106,11 @@ void HostCore::announce_account() { marlowen::announce_account(m_accounts, shell
 bool HostCore::open_url(std::string_view url) { return desktop().open_url(url); }
 
 void HostCore::synchronise(std::stop_token stop) {
-    if (m_bodies.synchronise) m_bodies.synchronise(*this, stop);
+    if (!m_bodies.synchronise) return;
+    std::stop_source either;
+    const std::stop_callback on_caller(stop, [&either] { either.request_stop(); });
+    const std::stop_callback on_end(m_ending.get_token(), [&either] { either.request_stop(); });
+    m_bodies.synchronise(*this, either.get_token());
 }
 
 CommandResult HostCore::sign_in(std::stop_token stop) {

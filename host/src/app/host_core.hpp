@@ -119,6 +119,8 @@ class HostCore final : public AccountHost {
     AppState m_state;
     PopupView m_popup_view;
     AccountStore m_accounts;
+    // Asked to stop when the core stops: reaches every synchronisation, whichever thread runs it.
+    std::stop_source m_ending;
     // The thread owners come last, so they are destroyed (and joined) first.
     SyncScheduler m_sync_scheduler;
     PeriodicSync m_periodic_sync;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/account_base.hpp"
+#include "app/window_commands.hpp"
 
 namespace marlowen {
 namespace {
@@ -38,7 +39,12 @@ constexpr std::string_view kBridgeTemplate = R"JS((() => {
   const fixed = (value) => ({ value, writable: false, configurable: false, enumerable: false });
 
   const pending = new Map();
-  let next = 1;
+  // Ids start at a value of this document's own: a reply meant for a call of an earlier document
+  // (the page reloaded while a command worked) answers no call of this one. A multiple of 2^20
+  // below 2^52 leaves a million calls before the largest id a number holds exactly.
+  const words = new Uint32Array(1);
+  globalThis.crypto.getRandomValues(words);
+  let next = words[0] * 1048576 + 1;
   const settle = (id, message) => {
     const call = pending.get(id);
     if (!call) return;
@@ -192,10 +198,15 @@ bool handle_page_message(std::string_view message, const Dispatch& dispatch,
     return true;
 }
 
-bool handle_page_message(std::string_view message, HostCore& core, const SendToPage& send) {
+bool handle_page_message(std::string_view message, HostCore& core, std::string_view label,
+                         const SendToPage& send) {
     return handle_page_message(
         message,
-        [&core](std::string_view command, const Json& args, Reply reply) {
+        [&core, label](std::string_view command, const Json& args, Reply reply) {
+            if (auto refused = window_call_refusal(label, command)) {
+                reply(std::unexpected(std::move(*refused)));
+                return;
+            }
             core.invoke(command, args, std::move(reply));
         },
         send);

@@ -64,8 +64,10 @@ using SendToPage = std::function<void(std::string message)>;
 bool handle_page_message(std::string_view message, const Dispatch& dispatch,
                          const SendToPage& send);
 
-// The same, with the core's command table as the dispatcher: what both backends call.
-bool handle_page_message(std::string_view message, HostCore& core, const SendToPage& send);
+// The same, with the core's command table as the dispatcher, for the page of the window
+// `label`, which may call only its own commands (window_commands.hpp): what both backends call.
+bool handle_page_message(std::string_view message, HostCore& core, std::string_view label,
+                         const SendToPage& send);
 
 // What a channel that must answer every message (WebKit's) answers to one that was dropped: an
 // error without an id, which no page call waits for.

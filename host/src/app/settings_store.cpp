@@ -4,6 +4,13 @@
 
 namespace marlowen {
 
+static_assert(kMaxSettingsBytes <= kMaxReadBytes,
+              "settings.json must be readable at the next start");
+
+bool settings_acceptable(const Json& value) {
+    return value.is_object() && to_pretty_json(value).size() <= kMaxSettingsBytes;
+}
+
 Json SettingsStore::load() {
     if (!m_file) return Json::object();
     auto bytes = m_files.read(*m_file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -11,6 +12,14 @@
 namespace marlowen {
 
 class Files;
+
+// The largest settings.json the program writes: the settings record is a few hundred bytes, and a
+// file beyond what the reader accepts at the next start would be lost whole.
+inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+// Whether the value may become the settings: a JSON object whose file text stays within
+// kMaxSettingsBytes. Anything else, from a page or from the account service, is refused.
+bool settings_acceptable(const Json& value);
 
 // settings.json: read once at start, rewritten whole at every change.
 class SettingsStore {

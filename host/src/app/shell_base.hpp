@@ -59,11 +59,14 @@ class ShellBase : public Shell {
         if (is_visible(label).value_or(false)) hide(label);
     }
     // The user asked to close the window (main thread). Every window lives for the whole run:
-    // closing one only hides it. True when the request was answered, so the backend must not
-    // close the window itself.
+    // closing one only hides it. The card's page is told, as for a click outside it, so that it
+    // hides the card the way it always does: the card then no longer counts as shown, and the
+    // next shortcut captures a selection again. True when the request was answered, so the
+    // backend must not close the window itself.
     bool window_close_requested(std::string_view label) {
         if (native(label) == nullptr) return false;
         hide(label);
+        if (label == kCardLabel) emit_to(label, "dismiss", nullptr);
         return true;
     }
 

@@ -52,6 +52,14 @@ class Shell {
     // Shows the window above other always-on-top windows without activating it.
     virtual bool show_on_top_without_activation(std::string_view label) = 0;
 
+    // Whether the desktop shows what lies behind the window's clear pixels. Where it does not
+    // (an X11 screen without a compositing manager), a page drawn on a clear margin is drawn
+    // opaque instead, without the margin.
+    virtual bool shows_clear_pixels(std::string_view) { return true; }
+    // The radius of the rounded corners the window's page draws: where clear pixels are not
+    // shown, the window's own corners are cut to it.
+    virtual void set_corner_radius(std::string_view, double) {}
+
     // The window that has the keyboard, whichever program owns it; nothing when none has it or
     // the system cannot tell.
     virtual std::optional<SystemWindow> active_window() = 0;

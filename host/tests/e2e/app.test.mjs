@@ -3,20 +3,10 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync, mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import { standInBrowser } from './browser.mjs';
 import { click, scrollToEnd } from './pointer.mjs';
-import {
-  useDesktop,
-  readText,
-  sleep,
-  waitFor,
-  withTimeout,
-  SCREEN,
-  chooseFromTrayMenu,
-  trayIcon,
-} from './harness.mjs';
+import { chooseFromTrayMenu, trayIcon } from './tray.mjs';
+import { useDesktop, readText, signIn, sleep, waitFor, withTimeout, SCREEN } from './harness.mjs';
 
 const { desktop, home: freshHome, launch } = useDesktop();
 // The account service this build was made against (scripts/test-e2e): its account page is the
@@ -59,7 +49,7 @@ test(
     const log = readText(`${home.XDG_DATA_HOME}/dev.ostravel.marlowen/logs/marlowen.log`);
     assert.match(log, /^\d+ start 0\.1\.2 trusted=true\n$/);
 
-    await chooseFromTrayMenu(app, 4); // "Quit Marlowen": the keys pass over the separator
+    await chooseFromTrayMenu(desktop, app, 4); // "Quit Marlowen": the keys pass over the separator
     const ended = await withTimeout(app.process.exited, 10000, 'the program to end');
     assert.deepEqual(ended, { code: 0, signal: null });
 
@@ -108,11 +98,11 @@ test(
     await app.waitMapped('welcome', false);
     assert.equal(app.process.exitCode, null, 'closing the welcome window does not end the program');
 
-    await chooseFromTrayMenu(app, 3); // "Getting started"
+    await chooseFromTrayMenu(desktop, app, 3); // "Getting started"
     await app.waitMapped('welcome');
     await waitFor(() => app.isFocused('welcome'), 'the welcome window to have the focus again');
 
-    await chooseFromTrayMenu(app, 2); // "Settings…"
+    await chooseFromTrayMenu(desktop, app, 2); // "Settings…"
     const popup = await app.waitMapped('popup');
     assert.ok(centredIn(popup, await workArea()), `popup centred: ${JSON.stringify(popup)}`);
     await app.stop();
@@ -124,7 +114,7 @@ test(
   { timeout: 180000 },
   async () => {
     const { app } = await firstStart();
-    const icon = await waitFor(() => trayIcon(app), 'the tray icon');
+    const icon = await waitFor(() => trayIcon(desktop, app), 'the tray icon');
 
     await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 });
     const popup = await app.waitMapped('popup');
@@ -167,16 +157,10 @@ test(
   async () => {
     const home = freshHome();
     const opened = standInBrowser(home);
-    mkdirSync(home.configDir, { recursive: true });
-    writeFileSync(home.settingsFile, '{}');
     // Signed in, so that the view shows the account's "Manage" link.
-    writeFileSync(
-      join(home.configDir, 'account.json'),
-      '{"token":"t","name":"Ada","email":"ada@example.com","synced_json":null,"synced_at":5,"local_changed_at":0}',
-      { mode: 0o600 },
-    );
+    signIn(home);
     const app = await launch(home);
-    await chooseFromTrayMenu(app, 2); // "Settings…"
+    await chooseFromTrayMenu(desktop, app, 2); // "Settings…"
     const popup = await app.waitMapped('popup');
     // The view redraws itself after each change: scroll to its end before every click.
     const toEnd = async () => {

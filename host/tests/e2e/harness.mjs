@@ -4,13 +4,20 @@
 
 import { spawn, execFile } from 'node:child_process';
 import { before, after, afterEach } from 'node:test';
-import { mkdtempSync, mkdirSync, chmodSync, rmSync, readFileSync, existsSync } from 'node:fs';
+import {
+  mkdtempSync,
+  mkdirSync,
+  chmodSync,
+  rmSync,
+  readFileSync,
+  existsSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { createInterface } from 'node:readline';
-import { click } from './pointer.mjs';
 
 const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -92,6 +99,7 @@ export class Desktop {
   }
 
   #children = [];
+  #windowManager;
   #dbusPid = 0;
   env = {};
 
@@ -123,12 +131,7 @@ export class Desktop {
     this.#dbusPid = Number(pid);
     this.env = { ...base, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: address };
 
-    this.#children.push(startProcess('xfwm4', ['--compositor=on'], this.env));
-    await waitFor(
-      async () =>
-        (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'),
-      'the window manager',
-    );
+    await this.startWindowManager(true);
     this.#children.push(
       startProcess(
         'trayer',
@@ -150,6 +153,46 @@ export class Desktop {
     await waitFor(async () => (await this.windowsOf('trayer', '--class')).length > 0, 'the tray');
   }
 
+  /** Starts xfwm4 with its compositor on or off, in place of the one that runs. */
+  async startWindowManager(compositor, attempts = 2) {
+    const old = this.#windowManager;
+    const wm = startProcess(
+      'xfwm4',
+      ['--replace', `--compositor=${compositor ? 'on' : 'off'}`],
+      this.env,
+    );
+    this.#children.push(wm);
+    this.#windowManager = wm;
+    if (old) await withTimeout(old.exited, 15000, 'the old window manager to leave');
+    const check = async () => (await this.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).trim();
+    const state = await waitFor(async () => {
+      if (wm.exitCode !== null || wm.signalCode !== null) return 'ended';
+      return (await check()).includes('window id') && 'up';
+    }, 'the window manager');
+    if (state === 'up') return;
+    // Now and then xfwm4 ends while it starts; a second one comes up.
+    if (attempts <= 1) throw new Error(`the window manager ended: ${wm.stderrText()}`);
+    await this.startWindowManager(compositor, attempts - 1);
+  }
+
+  /** The whole screen as rows of RGB bytes; also saved as a PNG at `png` when given. */
+  async screenPixels(png) {
+    const raw = join(tmpdir(), `marlowen-screen-${process.pid}-${Date.now()}.rgb`);
+    try {
+      await this.x('import', '-window', 'root', '-depth', '8', `rgb:${raw}`);
+      const bytes = readFileSync(raw);
+      if (png) await this.x('import', '-window', 'root', png);
+      return {
+        at: (x, y) => {
+          const i = (y * SCREEN.w + x) * 3;
+          return [bytes[i], bytes[i + 1], bytes[i + 2]];
+        },
+      };
+    } finally {
+      rmSync(raw, { force: true });
+    }
+  }
+
   /** Runs an X client against this display; resolves with its standard output. */
   async x(cmd, ...args) {
     const { stdout } = await run(cmd, args, { env: this.env, timeout: 15000 });
@@ -167,7 +210,7 @@ export class Desktop {
 
   /** A terminal holding `lines`, focused; `program` may be a copy of xterm under another name.
    * Resolves with its window id. */
-  async terminal(lines = [], program = 'xterm') {
+  async terminal(lines = [], program = 'xterm', geometry = '100x24+20+20') {
     const title = `term-${Date.now()}`;
     const script = lines.map((l) => `printf '%s\\n' '${l.replaceAll("'", "'\\''")}'`).join('; ');
     const child = startProcess(
@@ -176,7 +219,7 @@ export class Desktop {
         '-T',
         title,
         '-geometry',
-        '100x24+20+20',
+        geometry,
         '-fa',
         'DejaVu Sans Mono',
         '-fs',
@@ -270,6 +313,25 @@ export function makeHome() {
   return home;
 }
 
+/** A home that has settings and is signed in to the account service, its last local change
+ * made at `changedAt` (milliseconds). */
+export function signIn(home, changedAt = 0) {
+  mkdirSync(home.configDir, { recursive: true });
+  writeFileSync(home.settingsFile, '{}');
+  writeFileSync(
+    join(home.configDir, 'account.json'),
+    JSON.stringify({
+      token: 't',
+      name: 'Ada',
+      email: 'ada@example.com',
+      synced_json: null,
+      synced_at: 5,
+      local_changed_at: changedAt,
+    }),
+    { mode: 0o600 },
+  );
+}
+
 export const readText = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : undefined);
 
 /** The running program, with its windows found by their role. */
@@ -300,6 +362,11 @@ export class App {
       if (role) found[role[1]] = id;
     }
     return found.card && found.popup && found.welcome ? found : undefined;
+  }
+
+  /** What the program has written to its error output after `mark` (an earlier reading). */
+  errorsSince(mark = '') {
+    return this.process.stderrText().slice(mark.length);
   }
 
   /** Starts the program again, as a user would; resolves with that process's exit. */
@@ -370,36 +437,4 @@ export function useDesktop({
       return app;
     },
   };
-}
-
-/** The program's tray icon: the window with its name and process that holds no page. */
-export async function trayIcon(app) {
-  const desktop = app.desktop;
-  for (const id of await desktop.windowsOf('^Marlowen$')) {
-    if (Object.values(app.windows).includes(id)) continue;
-    const pid = await desktop.prop(id, '_NET_WM_PID');
-    if (pid.includes(`= ${app.process.pid}`) || pid === '' || pid.includes('not found')) {
-      const info = await desktop.info(id);
-      if (info.mapped) return { id, ...info };
-    }
-  }
-  return undefined;
-}
-
-/** Opens the tray menu with the right button and picks the `position`th entry (1-based, separators not counted). */
-export async function chooseFromTrayMenu(app, position) {
-  const desktop = app.desktop;
-  const icon = await waitFor(() => trayIcon(app), 'the tray icon');
-  await click(desktop, { x: icon.x + icon.w / 2, y: icon.y + icon.h / 2 }, 3);
-  await waitFor(async () => {
-    for (const id of await desktop.windowsOf('', '--pid', String(app.process.pid))) {
-      if ((await desktop.prop(id, '_NET_WM_WINDOW_TYPE')).includes('POPUP_MENU')) {
-        if ((await desktop.info(id)).mapped) return true;
-      }
-    }
-    return false;
-  }, 'the tray menu');
-  await sleep(150);
-  const keys = Array(position).fill('Down');
-  await desktop.x('xdotool', 'key', '--delay', '60', ...keys, 'Return');
 }

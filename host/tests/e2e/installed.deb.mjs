@@ -8,7 +8,8 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { existsSync, lstatSync, readFileSync, readdirSync, readlinkSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { useDesktop, readText, trayIcon, waitFor, PROGRAM } from './harness.mjs';
+import { useDesktop, readText, waitFor, PROGRAM } from './harness.mjs';
+import { trayIcon } from './tray.mjs';
 
 const run = promisify(execFile);
 const { home: freshHome, launch } = useDesktop();
@@ -55,7 +56,7 @@ test(
     const app = await launch(home);
     await app.waitMapped('welcome');
     assert.equal(readText(home.settingsFile), '{}');
-    await waitFor(() => trayIcon(app), 'the tray icon');
+    await waitFor(() => trayIcon(desktop, app), 'the tray icon');
     // Start at login names the program's own executable: the installed one, not a link to
     // somewhere else.
     assert.equal(readlinkSync(`/proc/${app.process.pid}/exe`), '/usr/bin/marlowen');

@@ -113,7 +113,7 @@ class WebViewTest : public ::testing::Test {
 };
 
 TEST_F(WebViewTest, CommandsReachTheCoreAndRejectionsComeBackAsText) {
-    EXPECT_EQ(run_js("card", "return await window.__MARLOWEN__.invoke('version');"),
+    EXPECT_EQ(run_js("popup", "return await window.__MARLOWEN__.invoke('version');"),
               "\"" + std::string(kVersion) + "\"");
     EXPECT_EQ(run_js("popup", "return await window.__MARLOWEN__.invoke('ax_status', {});"), "true");
     const std::string rejected = run_js("card", R"(

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/command_args.hpp"
-#include "app/identity.hpp"
+#include "app/window_commands.hpp"
 #include "base/json.hpp"
 
 namespace marlowen::testing {
@@ -19,12 +19,15 @@ struct BridgeContractCase {
 
 inline std::vector<BridgeContractCase> bridge_contract_cases() {
     return {
-        {"a call", R"({"id":1,"cmd":"version","args":{}})",
-         Json{{"id", 1}, {"ok", std::string(kVersion)}}},
+        {"a call", R"({"id":1,"cmd":"js_log","args":{"msg":"seen"}})",
+         Json{{"id", 1}, {"ok", nullptr}}},
         {"a malformed call", R"({"id":2,"cmd":"place_card","args":[40,40]})",
          Json{{"id", 2}, {"err", "malformed command"}}},
         {"an unknown command", R"({"id":3,"cmd":"no_such_command","args":{}})",
          Json{{"id", 3}, {"err", unknown_command_text("no_such_command")}}},
+        // Sent to the card or the welcome window, whose pages never hide the popup.
+        {"another window's command", R"({"id":4,"cmd":"hide_popup","args":{}})",
+         Json{{"id", 4}, {"err", *window_call_refusal("card", "hide_popup")}}},
     };
 }
 

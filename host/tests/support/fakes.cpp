@@ -174,6 +174,16 @@ bool FakeShell::set_activatable(std::string_view label, bool activatable) {
     return true;
 }
 
+bool FakeShell::shows_clear_pixels(std::string_view) {
+    std::lock_guard lock(m_mutex);
+    return clear_pixels;
+}
+
+void FakeShell::set_corner_radius(std::string_view label, double radius) {
+    std::lock_guard lock(m_mutex);
+    if (Window* window = find(label)) window->corner_radius = radius;
+}
+
 bool FakeShell::show_on_top_without_activation(std::string_view label) {
     std::lock_guard lock(m_mutex);
     record("show_on_top " + std::string(label));

@@ -45,6 +45,7 @@ class FakeShell final : public Shell {
         // The system's name for the window (none without a native one); set_window keeps the
         // replaced window's name unless it is given one.
         SystemWindow id = 0;
+        double corner_radius = 0;
     };
 
     // The three windows of the program, all hidden.
@@ -71,6 +72,8 @@ class FakeShell final : public Shell {
     // Runs on the emitting thread before an emission to every window is recorded: lets a test
     // step in between an emitter's decision and its broadcast. Set before the core starts.
     std::function<void(std::string_view event, const Json& payload)> before_emit_all;
+    // False: a desktop without a compositing manager.
+    bool clear_pixels = true;
 
     bool window_exists(std::string_view label) override;
     std::optional<bool> is_visible(std::string_view label) override;
@@ -85,6 +88,8 @@ class FakeShell final : public Shell {
     std::optional<Monitor> window_monitor(std::string_view label) override;
     bool set_activatable(std::string_view label, bool activatable) override;
     bool show_on_top_without_activation(std::string_view label) override;
+    bool shows_clear_pixels(std::string_view label) override;
+    void set_corner_radius(std::string_view label, double radius) override;
     std::optional<SystemWindow> active_window() override;
     std::optional<SystemWindow> system_window(std::string_view label) override;
     bool activate_window(SystemWindow window) override;

@@ -338,6 +338,7 @@ TEST_F(ProgramUnderWine, ServesEachPageAndItsScriptFromThePrivateOriginAfterTheB
         EXPECT_EQ((*created)["settings"]["web_message"], true);
         EXPECT_EQ((*created)["settings"]["dev_tools"], false);
         EXPECT_EQ((*created)["settings"]["host_objects"], false);
+        EXPECT_EQ((*created)["settings"]["accelerator_keys"], false);
     }
 }
 
@@ -556,6 +557,11 @@ TEST(ProgramWithABrokenRuntime, StopsWithTheFatalText) {
     } cases[] = {
         {L"environment", "the WebView2 runtime could not be started (0x80004005)"},
         {L"controller", "cannot create the web view of card (0x80004005)"},
+        // A view without its bridge, its pages or its origin lock does not run.
+        {L"add_WebMessageReceived", "cannot attach the message handler of card (0x80004005)"},
+        {L"add_WebResourceRequested", "cannot attach the resource handler of card (0x80004005)"},
+        {L"add_NavigationStarting", "cannot attach the navigation handler of card (0x80004005)"},
+        {L"add_NewWindowRequested", "cannot attach the new-window handler of card (0x80004005)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(narrow(c.failing));

@@ -28,6 +28,7 @@ struct UiaOffer {
     // Nothing: the call fails.
     std::optional<std::vector<double>> rectangles = std::vector<double>{100, 500, 80, 18};
     VARTYPE rectangle_type = VT_R8;
+    LONG rectangle_lower_bound = 0;
 };
 
 // What the stand-ins saw.
@@ -89,14 +90,17 @@ class FakeRange final : public Counted<uia::IUIAutomationTextRange> {
         *out = nullptr;
         if (!m_offer.rectangles) return E_FAIL;
         const auto& values = *m_offer.rectangles;
-        *out = SafeArrayCreateVector(m_offer.rectangle_type, 0, static_cast<ULONG>(values.size()));
+        const LONG first = m_offer.rectangle_lower_bound;
+        *out =
+            SafeArrayCreateVector(m_offer.rectangle_type, first, static_cast<ULONG>(values.size()));
         for (LONG i = 0; i < static_cast<LONG>(values.size()); ++i) {
+            LONG index = first + i;
             if (m_offer.rectangle_type == VT_R8) {
                 double value = values[static_cast<std::size_t>(i)];
-                SafeArrayPutElement(*out, &i, &value);
+                SafeArrayPutElement(*out, &index, &value);
             } else {
                 LONG value = static_cast<LONG>(values[static_cast<std::size_t>(i)]);
-                SafeArrayPutElement(*out, &i, &value);
+                SafeArrayPutElement(*out, &index, &value);
             }
         }
         return S_OK;
@@ -201,9 +205,11 @@ class FakeElement final : public Counted<uia::IUIAutomationElement> {
     FakePattern& m_pattern;
 };
 
-class FakeAutomation final : public Counted<uia::IUIAutomation> {
+// The automation object, as either interface: it hands out the one focused element.
+template <class Interface>
+class FakeAutomationOf : public Counted<Interface> {
   public:
-    FakeAutomation(const UiaOffer& offer, FakeElement& element)
+    FakeAutomationOf(const UiaOffer& offer, FakeElement& element)
         : m_offer(offer), m_element(element) {}
     HRESULT STDMETHODCALLTYPE CompareElements(uia::IUIAutomationElement*,
                                               uia::IUIAutomationElement*, BOOL*) override {
@@ -228,9 +234,102 @@ class FakeAutomation final : public Counted<uia::IUIAutomation> {
         return hand_out<uia::IUIAutomationElement>(&m_element, out);
     }
 
+  protected:
+    ~FakeAutomationOf() = default;
+
   private:
     const UiaOffer& m_offer;
     FakeElement& m_element;
+};
+
+class FakeAutomation final : public FakeAutomationOf<uia::IUIAutomation> {
+  public:
+    using FakeAutomationOf::FakeAutomationOf;
+};
+
+// The newer automation object: the same focused element, and the time-outs it was given.
+class FakeAutomation2 final : public FakeAutomationOf<uia::IUIAutomation2> {
+  public:
+    using FakeAutomationOf::FakeAutomationOf;
+    DWORD connection_timeout = 0;
+    DWORD transaction_timeout = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        *out = nullptr;
+        if (!IsEqualIID(riid, uia::kIidAutomation2) && !IsEqualIID(riid, uia::kIidAutomation)) {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        *out = static_cast<uia::IUIAutomation2*>(this);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE unused_7() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_8() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_9() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_10() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_11() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_12() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_13() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_14() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_15() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_16() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_17() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_18() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_19() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_20() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_21() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_22() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_23() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_24() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_25() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_26() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_27() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_28() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_29() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_30() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_31() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_32() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_33() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_34() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_35() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_36() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_37() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_38() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_39() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_40() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_41() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_42() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_43() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_44() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_45() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_46() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_47() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_48() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_49() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_50() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_51() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_52() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_53() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_54() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE unused_55() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_AutoSetFocus(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_AutoSetFocus(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ConnectionTimeout(DWORD* milliseconds) override {
+        *milliseconds = connection_timeout;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_ConnectionTimeout(DWORD milliseconds) override {
+        connection_timeout = milliseconds;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_TransactionTimeout(DWORD* milliseconds) override {
+        *milliseconds = transaction_timeout;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_TransactionTimeout(DWORD milliseconds) override {
+        transaction_timeout = milliseconds;
+        return S_OK;
+    }
 };
 
 // One desktop of stand-ins, wired together.

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -149,6 +151,87 @@ TEST(Win32SimulatedCopy, CopiesTheSelectionOfTheFocusedEditAndRestoresTheClipboa
     EXPECT_EQ(system.read_clipboard_text(), u"hello");
     EXPECT_TRUE(borrow.signalled());
     EXPECT_TRUE(end.signalled());
+}
+
+// Puts formats on the clipboard as another program would, from a window of its own; reads one
+// format's bytes back.
+class ClipboardWriter {
+  public:
+    ClipboardWriter()
+        : m_window(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr)) {}
+    ~ClipboardWriter() { DestroyWindow(m_window); }
+    ClipboardWriter(const ClipboardWriter&) = delete;
+    ClipboardWriter& operator=(const ClipboardWriter&) = delete;
+
+    bool put(const std::vector<std::pair<UINT, std::string>>& formats) {
+        if (!OpenClipboard(m_window)) return false;
+        bool all = EmptyClipboard() != FALSE;
+        for (const auto& [format, bytes] : formats) {
+            const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+            std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+            GlobalUnlock(block);
+            all = all && SetClipboardData(format, block) != nullptr;
+        }
+        CloseClipboard();
+        return all;
+    }
+
+    // The first `length` bytes of the format, or nothing when it is not there.
+    static std::optional<std::string> bytes(UINT format, std::size_t length) {
+        if (!OpenClipboard(nullptr)) return std::nullopt;
+        std::optional<std::string> out;
+        if (const HANDLE data = GetClipboardData(format); data && GlobalSize(data) >= length) {
+            out = std::string(static_cast<const char*>(GlobalLock(data)), length);
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return out;
+    }
+
+  private:
+    HWND m_window;
+};
+
+std::string utf16_bytes(std::u16string_view text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2) +
+           std::string(2, '\0');
+}
+
+// The user's text, an HTML clip and a program's own registered format all come back as they
+// were, byte for byte.
+TEST(Win32SimulatedCopy, EveryFormatOfTheUsersClipboardComesBack) {
+    WindowThread editor(RECT{40, 40, 440, 80}, L"  1730793600 ");
+    const UINT html = RegisterClipboardFormatW(L"HTML Format");
+    const UINT own = RegisterClipboardFormatW(L"Marlowen Test Private Data");
+    const std::string text = utf16_bytes(u"hello");
+    const std::string clip =
+        "Version:0.9\r\nStartHTML:0\r\nEndHTML:0\r\n<html><body><b>hello</b></body></html>";
+    const std::string data("\x01\x00\xFF\x7Fprivate", 11);
+    {
+        ClipboardWriter writer;
+        ASSERT_TRUE(writer.put({{CF_UNICODETEXT, text}, {html, clip}, {own, data}}));
+    }
+
+    Win32CopySystem system;
+    EXPECT_EQ(simulated_copy(system), u"  1730793600 ");
+    EXPECT_EQ(ClipboardWriter::bytes(CF_UNICODETEXT, text.size()), text);
+    EXPECT_EQ(ClipboardWriter::bytes(html, clip.size()), clip);
+    EXPECT_EQ(ClipboardWriter::bytes(own, data.size()), data);
+}
+
+// A handle of the owner's own cannot be put back: no key is sent, the clipboard stays as it was.
+TEST(Win32SimulatedCopy, AFormatThatCannotBeSavedLeavesTheClipboardAlone) {
+    WindowThread editor(RECT{40, 40, 440, 80}, L"1730793600");
+    const std::string text = utf16_bytes(u"hello");
+    ClipboardWriter writer;
+    ASSERT_TRUE(writer.put({{CF_UNICODETEXT, text}, {CF_PRIVATEFIRST, "handle"}}));
+    Win32CopySystem system;
+    const std::uint32_t before = system.clipboard_sequence();
+
+    EXPECT_EQ(simulated_copy(system), std::nullopt);
+    EXPECT_EQ(system.clipboard_sequence(), before);
+    EXPECT_EQ(ClipboardWriter::bytes(CF_UNICODETEXT, text.size()), text);
 }
 
 TEST(Win32SimulatedCopy, WithNothingCopiedTheClipboardIsLeftAlone) {

@@ -24,7 +24,9 @@
 #include "app/host_core.hpp"
 #include "base/clock.hpp"
 #include "platform/linux/posix_files.hpp"
+#include "platform/linux/x11_capture_sources.hpp"
 #include "platform/linux/x11_settings.hpp"
+#include "platform/linux/x11_support.hpp"
 #include "support/fakes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -304,6 +306,77 @@ TEST_F(X11WatcherTest, PressOutsideTheShownCardDismissesItOnTheMainThread) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].target, "card");
     EXPECT_TRUE(out[0].payload.is_null());
+}
+
+// An owner of PRIMARY, on a connection of its own, that is slow to answer the first request: it
+// answers it only once the next one has come, just before answering that one.
+class SlowOwner {
+  public:
+    SlowOwner() : m_display(XOpenDisplay(nullptr)) {
+        m_window =
+            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(m_display, XA_PRIMARY, m_window, CurrentTime);
+        XSync(m_display, False);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~SlowOwner() {
+        m_thread.join();
+        XCloseDisplay(m_display);
+    }
+
+  private:
+    void answer(const XSelectionRequestEvent& request, const std::string& text) {
+        XChangeProperty(m_display, request.requestor, request.property, request.target, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                        static_cast<int>(text.size()));
+        XEvent notify{};
+        notify.xselection.type = SelectionNotify;
+        notify.xselection.requestor = request.requestor;
+        notify.xselection.selection = request.selection;
+        notify.xselection.target = request.target;
+        notify.xselection.property = request.property;
+        notify.xselection.time = request.time;
+        XSendEvent(m_display, request.requestor, False, 0, &notify);
+        XSync(m_display, False);
+    }
+
+    void serve() {
+        std::optional<XSelectionRequestEvent> held;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (XPending(m_display) == 0) {
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != SelectionRequest) continue;
+            if (!held) {
+                held = event.xselectionrequest;
+                continue;
+            }
+            // The late answer first, where the requester may still be listening.
+            answer(*held, "stale");
+            std::this_thread::sleep_for(100ms);
+            answer(event.xselectionrequest, "fresh");
+            return;
+        }
+    }
+
+    Display* m_display;
+    Window m_window = None;
+    std::thread m_thread;
+};
+
+TEST(X11Selection, ALateAnswerToAnAbandonedReadIsNotTakenForTheNext) {
+    X11CaptureSources sources(x11::open_trapped_display());
+    const SlowOwner owner;
+    const CaptureRequest forced{CaptureKind::Forced};
+    // The owner keeps the first read waiting past its time: nothing.
+    EXPECT_FALSE(sources.selected_text(forced));
+    const auto second = sources.selected_text(forced);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text, "fresh");
 }
 
 TEST(XSettings, ReadsIntegersInEitherByteOrder) {

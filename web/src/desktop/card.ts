@@ -4,7 +4,7 @@
 import { installCopyHook, invoke, listen } from './bridge.ts';
 import { isBrowser, type AppIdentity } from './browsers.ts';
 import { installErrorReporting } from './error-reporting.ts';
-import { addStyle, appContainer } from './page-document.ts';
+import { addStyle, appContainer, applyDocumentTheme } from './page-document.ts';
 import { Card } from '../ui/card.ts';
 import { createPill } from '../ui/pill.ts';
 import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
@@ -19,10 +19,16 @@ interface Selection {
   app: AppIdentity | null | undefined;
 }
 
+// The margin around the card and the pill holds their shadows. Where the desktop cannot show a
+// window's clear pixels, the host marks the document "et-opaque": the margin goes, the page
+// paints the card's own colour behind its rounded corners, and the host cuts the window's corners
+// (the host places the window by these margins, so they change together).
 const WINDOW_CSS = `
 html, body { margin: 0; background: transparent; overflow: hidden; }
 #wrap { display: inline-block; padding: 8px 14px 22px; }
 #wrap.pill { padding: 6px; }
+html.et-opaque, html.et-opaque body { background: var(--ov-surface-raised); }
+html.et-opaque #wrap { padding: 0; }
 #wrap.pill marlowen-card { display: none; }
 #wrap:not(.pill) marlowen-pill { display: none; }
 `;
@@ -54,6 +60,8 @@ async function start(): Promise<void> {
   // The record as the host holds it, members this version does not know included.
   let stored: unknown = await invoke('get_settings');
   let settings: Settings = cleanSettings(stored);
+  // The document's colours follow the card's theme, for the background of an opaque window.
+  applyDocumentTheme(settings.theme);
   let current: Selection | undefined;
   // What the host was last told, so that a re-render of the same size asks nothing.
   let sent = '';
@@ -89,6 +97,7 @@ async function start(): Promise<void> {
   const applyChange = (patch: Partial<Settings>) => {
     settings = cleanSettings({ ...settings, ...patch });
     stored = recordToSave(stored, settings);
+    applyDocumentTheme(settings.theme);
     card.setSettings(settings);
     void invoke('set_settings', { value: stored });
   };
@@ -158,6 +167,7 @@ async function start(): Promise<void> {
   listen('settings', (e) => {
     stored = e.payload;
     settings = cleanSettings(stored);
+    applyDocumentTheme(settings.theme);
     card.setSettings(settings);
   });
 

@@ -269,6 +269,9 @@ std::optional<std::filesystem::path> GtkShell::local_data_dir() {
 
 void GtkShell::exit(int status) {
     m_exit_status = status;
+    // Whatever is still on its way to a page (the quit's own reply, a synchronisation's events)
+    // is dropped: the threads that send them are joined after the loop, on their way out.
+    end_main_tasks();
     gtk_main_quit();
 }
 

@@ -14,6 +14,8 @@ namespace marlowen {
 struct GtkNative {
     GtkWindow* window;
     WebKitWebView* view;
+    // The rounded corners its page draws, cut into the window where clear pixels are not shown.
+    double corner_radius = 0;
 };
 
 // The shell on GTK: each window with one web view; events delivered to the pages through the
@@ -36,6 +38,12 @@ class GtkShell final : public ShellBase<GtkNative> {
     std::optional<Monitor> window_monitor(std::string_view label) override;
     bool set_activatable(std::string_view label, bool activatable) override;
     bool show_on_top_without_activation(std::string_view label) override;
+    bool shows_clear_pixels(std::string_view label) override;
+    void set_corner_radius(std::string_view label, double radius) override;
+    // From now on, the card follows the screen's compositing manager as it comes and goes: with
+    // one, the page draws on a clear margin; without one, the page is opaque and the window's
+    // corners are cut (main thread, once the windows exist).
+    void follow_compositing();
     std::optional<SystemWindow> active_window() override;
     std::optional<SystemWindow> system_window(std::string_view label) override;
     bool activate_window(SystemWindow window) override;
@@ -51,7 +59,13 @@ class GtkShell final : public ShellBase<GtkNative> {
                          const std::string& payload_json) override;
 
   private:
+    void apply_compositing(std::string_view label);
+    static void on_composited_changed(GdkScreen* screen, gpointer shell);
+    static void on_card_allocated(GtkWidget* window, GdkRectangle* allocation, gpointer shell);
+    static void on_card_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer shell);
+
     int m_exit_status = 0;
+    bool m_composited = true;
 };
 
 // Sizes the window in logical pixels and keeps the user from resizing it.

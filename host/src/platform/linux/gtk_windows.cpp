@@ -106,7 +106,7 @@ std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core)
             const GdkRGBA clear{0, 0, 0, 0};
             webkit_web_view_set_background_color(view, &clear);
         }
-        attach_bridge(bridge, view, core);
+        attach_bridge(bridge, view, core, spec.label);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         gtk_widget_show(GTK_WIDGET(view));
         // Realised, not shown: the native window exists from now on, for the watcher and for
@@ -126,6 +126,7 @@ std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core)
         load_page(view, spec.page);
     }
     g_object_unref(settings);
+    shell.follow_compositing();
     return {};
 }
 

@@ -170,6 +170,7 @@ int run(int argc, char** argv) {
         .run_event_loop =
             [&shell] {
                 gtk_main();
+                end_main_tasks();
                 return shell.exit_status();
             },
         .fatal = [](const std::string& text) { fail(text); },

@@ -13,6 +13,7 @@ namespace {
 struct ViewChannel {
     HostCore* core;
     WebKitWebView* view;
+    std::string_view label;
 };
 
 // Replies on the main thread, whichever thread the command finished on.
@@ -43,7 +44,9 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     gchar* raw = jsc_value_to_string(message);
     const std::string text = raw != nullptr ? raw : "";
     g_free(raw);
-    if (!handle_page_message(text, *channel->core, answer)) answer(refused_message());
+    if (!handle_page_message(text, *channel->core, channel->label, answer)) {
+        answer(refused_message());
+    }
     return TRUE;
 }
 
@@ -63,9 +66,10 @@ WebKitUserContentManager* make_bridge(HostCore&) {
     return manager;
 }
 
-void attach_bridge(WebKitUserContentManager* manager, WebKitWebView* view, HostCore& core) {
+void attach_bridge(WebKitUserContentManager* manager, WebKitWebView* view, HostCore& core,
+                   std::string_view label) {
     // Lives as long as the view, which lives as long as the process.
-    auto* channel = new ViewChannel{&core, view};
+    auto* channel = new ViewChannel{&core, view, label};
     const std::string signal = "script-message-with-reply-received::" + std::string(kWebKitChannel);
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_command), channel);
 }

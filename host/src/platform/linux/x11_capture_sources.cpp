@@ -40,12 +40,18 @@ X11CaptureSources::X11CaptureSources(Display* display)
     : m_display(display), m_root(DefaultRootWindow(display)) {
     m_utf8_string = XInternAtom(m_display, "UTF8_STRING", False);
     m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
-    m_property = XInternAtom(m_display, "MARLOWEN_SELECTION", False);
+    for (std::size_t i = 0; i < m_properties.size(); ++i) {
+        const std::string name = "MARLOWEN_SELECTION_" + std::to_string(i);
+        m_properties[i] = XInternAtom(m_display, name.c_str(), False);
+    }
+    m_stamp = XInternAtom(m_display, "MARLOWEN_STAMP", False);
     m_incr = XInternAtom(m_display, "INCR", False);
     m_net_active_window = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
     m_net_wm_pid = XInternAtom(m_display, "_NET_WM_PID", False);
     // Never mapped: it only receives the converted selections.
     m_window = XCreateSimpleWindow(m_display, m_root, -10, -10, 1, 1, 0, 0, 0);
+    // Its property changes tell the server's time, which each conversion is stamped with.
+    XSelectInput(m_display, m_window, PropertyChangeMask);
     int error_base = 0;
     m_fixes = XFixesQueryExtension(m_display, &m_fixes_event_base, &error_base);
     if (m_fixes) {
@@ -96,19 +102,14 @@ bool X11CaptureSources::primary_taken_since(std::uint64_t press_stamp) {
     return true;
 }
 
-std::optional<XSelectionEvent> X11CaptureSources::convert(Atom selection, Atom target) {
-    XDeleteProperty(m_display, m_window, m_property);
-    XConvertSelection(m_display, selection, target, m_property, m_window, CurrentTime);
-    XFlush(m_display);
+std::optional<XEvent> X11CaptureSources::wait_for(
+    const std::function<bool(const XEvent&)>& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + kConversionWait;
     while (true) {
         while (XPending(m_display) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
-            if (event.type == SelectionNotify && event.xselection.requestor == m_window &&
-                event.xselection.selection == selection && event.xselection.target == target) {
-                return event.xselection;
-            }
+            if (wanted(event)) return event;
             note_event(event);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -119,13 +120,44 @@ std::optional<XSelectionEvent> X11CaptureSources::convert(Atom selection, Atom t
     }
 }
 
+std::optional<Time> X11CaptureSources::server_time() {
+    // An empty append changes nothing but still reports the time of the change.
+    XChangeProperty(m_display, m_window, m_stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XFlush(m_display);
+    const auto changed = wait_for([this](const XEvent& event) {
+        return event.type == PropertyNotify && event.xproperty.window == m_window &&
+               event.xproperty.atom == m_stamp;
+    });
+    if (!changed) return std::nullopt;
+    return changed->xproperty.time;
+}
+
+std::optional<XSelectionEvent> X11CaptureSources::convert(Atom selection, Atom target) {
+    const Atom property = m_properties[m_conversions++ % m_properties.size()];
+    XDeleteProperty(m_display, m_window, property);
+    const auto time = server_time();
+    if (!time) return std::nullopt;
+    XConvertSelection(m_display, selection, target, property, m_window, *time);
+    XFlush(m_display);
+    // An owner answers with the request's time, and with its property or with None for a
+    // refusal; anything else answers another request.
+    const auto answer = wait_for([&](const XEvent& event) {
+        const XSelectionEvent& notify = event.xselection;
+        return event.type == SelectionNotify && notify.requestor == m_window &&
+               notify.selection == selection && notify.target == target && notify.time == *time &&
+               (notify.property == property || notify.property == None);
+    });
+    if (!answer) return std::nullopt;
+    return answer->xselection;
+}
+
 std::optional<std::string> X11CaptureSources::read_selection(Atom selection) {
     for (const Atom target : {m_utf8_string, Atom{XA_STRING}}) {
         const auto answer = convert(selection, target);
         if (!answer) return std::nullopt;  // an owner that does not answer will not answer twice
         if (answer->property == None) continue;
         const auto value =
-            x11::read_property(m_display, m_window, m_property, kMaxSelectionBytes, true);
+            x11::read_property(m_display, m_window, answer->property, kMaxSelectionBytes, true);
         if (!value) continue;
         // Handing over in pieces is only for texts far beyond what a card shows.
         if (value->type == m_incr || value->truncated) return std::nullopt;

@@ -2,7 +2,10 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,7 +40,12 @@ class X11CaptureSources final : public CaptureSources {
     void note_event(XEvent& event);
     bool primary_taken_since(std::uint64_t press_stamp);
     std::optional<std::string> read_selection(Atom selection);
+    // The answer to this conversion, never to an earlier one: each asks for its own property at
+    // its own server time, and only an answer that names both counts.
     std::optional<XSelectionEvent> convert(Atom selection, Atom target);
+    std::optional<Time> server_time();
+    // The first event `wanted` accepts within the conversion wait; the others are noted.
+    std::optional<XEvent> wait_for(const std::function<bool(const XEvent&)>& wanted);
     std::optional<Window> active_window();
 
     Display* m_display;
@@ -45,7 +53,11 @@ class X11CaptureSources final : public CaptureSources {
     Window m_window = None;
     int m_fixes_event_base = 0;
     bool m_fixes = false;
-    Atom m_utf8_string, m_clipboard, m_property, m_incr, m_net_active_window, m_net_wm_pid;
+    Atom m_utf8_string, m_clipboard, m_stamp, m_incr, m_net_active_window, m_net_wm_pid;
+    // Conversions take turns with these properties, so that an owner's late answer to an
+    // abandoned one lands where the next one never reads.
+    std::array<Atom, 4> m_properties{};
+    std::size_t m_conversions = 0;
     // The server time at which another client last took PRIMARY, once that has been seen.
     std::optional<Time> m_primary_taken;
 };

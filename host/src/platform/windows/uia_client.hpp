@@ -17,6 +17,12 @@ namespace marlowen::uia {
 // {FF48DBA4-60EF-4201-AA87-54103EEF594E}
 inline constexpr CLSID kClsidCuiAutomation = {
     0xff48dba4, 0x60ef, 0x4201, {0xaa, 0x87, 0x54, 0x10, 0x3e, 0xef, 0x59, 0x4e}};
+// {E22AD333-B25F-460C-83D0-0581107395C9}: the object that also offers IUIAutomation2.
+inline constexpr CLSID kClsidCuiAutomation8 = {
+    0xe22ad333, 0xb25f, 0x460c, {0x83, 0xd0, 0x05, 0x81, 0x10, 0x73, 0x95, 0xc9}};
+// {34723AFF-0C9D-49D0-9896-7AB52DF8CD8A}
+inline constexpr IID kIidAutomation2 = {
+    0x34723aff, 0x0c9d, 0x49d0, {0x98, 0x96, 0x7a, 0xb5, 0x2d, 0xf8, 0xcd, 0x8a}};
 // {30CBE57D-D9D0-452A-AB13-7AC5AC4825EE}
 inline constexpr IID kIidAutomation = {
     0x30cbe57d, 0xd9d0, 0x452a, {0xab, 0x13, 0x7a, 0xc5, 0xac, 0x48, 0x25, 0xee}};
@@ -54,6 +60,69 @@ struct IUIAutomation : IUnknown {
 
   protected:
     ~IUIAutomation() = default;
+};
+
+// IUIAutomation has 55 methods of its own: the 49 after GetFocusedElement keep their slots here
+// so that IUIAutomation2's own methods come where the system puts them.
+struct IUIAutomation2 : IUIAutomation {
+    virtual HRESULT STDMETHODCALLTYPE unused_7() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_8() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_9() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_10() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_11() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_12() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_13() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_14() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_15() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_16() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_17() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_18() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_19() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_20() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_21() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_22() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_23() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_24() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_25() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_26() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_27() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_28() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_29() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_30() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_31() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_32() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_33() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_34() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_35() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_36() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_37() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_38() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_39() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_40() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_41() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_42() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_43() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_44() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_45() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_46() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_47() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_48() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_49() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_50() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_51() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_52() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_53() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_54() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_55() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AutoSetFocus(BOOL* on) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AutoSetFocus(BOOL on) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ConnectionTimeout(DWORD* milliseconds) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_ConnectionTimeout(DWORD milliseconds) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TransactionTimeout(DWORD* milliseconds) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_TransactionTimeout(DWORD milliseconds) = 0;
+
+  protected:
+    ~IUIAutomation2() = default;
 };
 
 struct IUIAutomationElement : IUnknown {

@@ -57,25 +57,57 @@ std::vector<double> bounding_rectangles(uia::IUIAutomationTextRange& range) {
     if (SafeArrayGetDim(array.get()) != 1 || SafeArrayGetElemsize(array.get()) != sizeof(double)) {
         return {};
     }
+    // Counted from both bounds: an array need not start at 0.
+    LONG lower = 0;
     LONG upper = -1;
-    if (FAILED(SafeArrayGetUBound(array.get(), 1, &upper)) || upper < 0) return {};
+    if (FAILED(SafeArrayGetLBound(array.get(), 1, &lower)) ||
+        FAILED(SafeArrayGetUBound(array.get(), 1, &upper)) || upper < lower) {
+        return {};
+    }
+    const auto count = static_cast<std::size_t>(static_cast<long long>(upper) - lower + 1);
     void* data = nullptr;
     if (FAILED(SafeArrayAccessData(array.get(), &data)) || !data) return {};
     const auto* values = static_cast<const double*>(data);
-    std::vector<double> out(values, values + static_cast<std::size_t>(upper) + 1);
+    std::vector<double> out(values, values + count);
     SafeArrayUnaccessData(array.get());
     return out;
 }
 
 }  // namespace
 
-std::unique_ptr<UiaSelectionReader> UiaSelectionReader::create() {
+HRESULT UiaSelectionReader::create_in_process(REFCLSID object_class, REFIID iid, void** object) {
+    return CoCreateInstance(object_class, nullptr, CLSCTX_INPROC_SERVER, iid, object);
+}
+
+std::unique_ptr<UiaSelectionReader> UiaSelectionReader::create(const CreateObject& create_object) {
+    // The newer object first, for its time-outs; a system without it has the older one.
+    uia::IUIAutomation2* second = nullptr;
+    if (SUCCEEDED(create_object(uia::kClsidCuiAutomation8, uia::kIidAutomation2,
+                                reinterpret_cast<void**>(&second))) &&
+        second) {
+        second->put_ConnectionTimeout(kConnectionTimeoutMs);
+        second->put_TransactionTimeout(kTransactionTimeoutMs);
+        return std::make_unique<UiaSelectionReader>(second);
+    }
     uia::IUIAutomation* automation = nullptr;
-    const HRESULT result =
-        CoCreateInstance(uia::kClsidCuiAutomation, nullptr, CLSCTX_INPROC_SERVER,
-                         uia::kIidAutomation, reinterpret_cast<void**>(&automation));
+    const HRESULT result = create_object(uia::kClsidCuiAutomation, uia::kIidAutomation,
+                                         reinterpret_cast<void**>(&automation));
     if (FAILED(result) || !automation) return nullptr;
     return std::make_unique<UiaSelectionReader>(automation);
+}
+
+std::optional<std::pair<unsigned long, unsigned long>> UiaSelectionReader::timeouts() const {
+    ComRef<uia::IUIAutomation2> second;
+    if (FAILED(m_automation->QueryInterface(uia::kIidAutomation2, second.put_void())) || !second) {
+        return std::nullopt;
+    }
+    DWORD connection = 0;
+    DWORD transaction = 0;
+    if (FAILED(second->get_ConnectionTimeout(&connection)) ||
+        FAILED(second->get_TransactionTimeout(&transaction))) {
+        return std::nullopt;
+    }
+    return std::pair<unsigned long, unsigned long>{connection, transaction};
 }
 
 UiaSelectionReader::~UiaSelectionReader() { m_automation->Release(); }
@@ -105,6 +137,12 @@ std::optional<SelectedText> UiaSelectionReader::read() {
     // A null string is the empty one.
     const std::wstring_view units =
         text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view();
+    // A read that filled the whole limit was cut short: the selection is longer than any we
+    // take, whatever the cut text looks like once trimmed.
+    if (units.size() >= static_cast<std::size_t>(kMaxTextUnits)) {
+        SysFreeString(text);
+        return std::nullopt;
+    }
     SelectedText selected{narrow(units)};
     SysFreeString(text);
 

@@ -28,6 +28,58 @@ bool Win32CopySystem::clipboard_has(std::uint32_t format) {
     return IsClipboardFormatAvailable(format) != FALSE;
 }
 
+std::optional<ClipboardContents> Win32CopySystem::save_clipboard() {
+    ClipboardScope open(m_window);
+    if (!open) return std::nullopt;
+    ClipboardContents saved;
+    std::size_t total = 0;
+    SetLastError(ERROR_SUCCESS);
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
+        if (!clipboard_format_savable(format)) return std::nullopt;
+        // A format rendered on request: its owner renders it now, or it cannot be saved.
+        const HANDLE data = GetClipboardData(format);
+        if (!data) return std::nullopt;
+        const SIZE_T size = GlobalSize(data);
+        total += size;
+        if (size == 0 || total > kMaxSavedClipboardBytes) return std::nullopt;
+        const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(data));
+        if (!bytes) return std::nullopt;
+        saved.push_back({format, std::vector<std::uint8_t>(bytes, bytes + size)});
+        GlobalUnlock(data);
+    }
+    // The enumeration ends with no error only when every format was seen.
+    if (GetLastError() != ERROR_SUCCESS) return std::nullopt;
+    return saved;
+}
+
+bool Win32CopySystem::restore_clipboard(const ClipboardContents& contents) {
+    ClipboardScope open(m_window);
+    if (!open || !EmptyClipboard()) return false;
+    bool all = true;
+    for (const ClipboardFormat& item : contents) {
+        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, item.bytes.size());
+        void* target = block ? GlobalLock(block) : nullptr;
+        if (!target) {
+            if (block) GlobalFree(block);
+            all = false;
+            continue;
+        }
+        std::memcpy(target, item.bytes.data(), item.bytes.size());
+        GlobalUnlock(block);
+        // The clipboard owns the block once it took it.
+        if (!SetClipboardData(item.format, block)) {
+            GlobalFree(block);
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool Win32CopySystem::modifiers_held() {
+    return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0 || (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
 std::optional<std::u16string> Win32CopySystem::read_clipboard_text() {
     ClipboardScope open(m_window);
     if (!open) return std::nullopt;

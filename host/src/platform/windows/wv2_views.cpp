@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <expected>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/host_core.hpp"
@@ -47,6 +49,12 @@ std::wstring response_headers(std::string_view name) {
     return widen(headers);
 }
 
+std::string failure(std::string_view what, HRESULT error) {
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(error));
+    return std::string(what) + " (" + code + ")";
+}
+
 // One window's view: its controller, the page it shows and the bridge to the core.
 class WebViewPage final : public PageView {
   public:
@@ -62,7 +70,10 @@ class WebViewPage final : public PageView {
     void fit(const RECT& client) override { m_controller->put_Bounds(client); }
     void take_focus() override { m_controller->MoveFocus(kMoveFocusProgrammatic); }
 
-    bool set_up(HostCore& core, HWND window, std::string_view page, bool transparent);
+    // `label` names the window, and lives as long as the process. What could not be set up: a
+    // view without its bridge, its pages or its origin lock must not run.
+    std::expected<void, std::string> set_up(HostCore& core, HWND window, std::string_view label,
+                                            std::string_view page, bool transparent);
 
   private:
     HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args);
@@ -71,6 +82,7 @@ class WebViewPage final : public PageView {
     ComRef<ICoreWebView2Environment> m_environment;
     ComRef<ICoreWebView2Controller> m_controller;
     ComRef<ICoreWebView2> m_view;
+    std::string_view m_label;
 };
 
 HRESULT WebViewPage::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -108,7 +120,7 @@ HRESULT WebViewPage::receive(ICoreWebView2WebMessageReceivedEventArgs* args, Hos
     }
     ICoreWebView2* view = m_view.get();
     // A message the protocol drops gets no answer: WebView2 has no reply channel to close.
-    handle_page_message(text.utf8(), core, [view](std::string message) {
+    handle_page_message(text.utf8(), core, m_label, [view](std::string message) {
         // Replies come back on the main thread, whichever thread the command finished on; the
         // view lives as long as the process.
         run_on_main([view, message = std::move(message)] {
@@ -118,9 +130,23 @@ HRESULT WebViewPage::receive(ICoreWebView2WebMessageReceivedEventArgs* args, Hos
     return S_OK;
 }
 
-bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, bool transparent) {
+std::expected<void, std::string> WebViewPage::set_up(HostCore& core, HWND window,
+                                                     std::string_view label, std::string_view page,
+                                                     bool transparent) {
+    m_label = label;
+    const auto not_set_up = [label](std::string_view what, HRESULT error) {
+        return std::unexpected(
+            failure("cannot attach the " + std::string(what) + " of " + std::string(label), error));
+    };
     ComRef<ICoreWebView2Settings> settings;
     if (SUCCEEDED(m_view->get_Settings(settings.put())) && settings) {
+        // The browser's own keys (find, print, reload, history) have no place in these windows.
+        ComRef<ICoreWebView2Settings3> third;
+        if (SUCCEEDED(
+                settings->QueryInterface(kIidSettings3, reinterpret_cast<void**>(third.put()))) &&
+            third) {
+            third->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+        }
         settings->put_IsWebMessageEnabled(TRUE);
         settings->put_AreDefaultScriptDialogsEnabled(FALSE);
         settings->put_IsStatusBarEnabled(FALSE);
@@ -146,7 +172,7 @@ bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, boo
                                          [](HRESULT, LPCWSTR) { return S_OK; });
     const HRESULT script_added = m_view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
     added->Release();
-    if (FAILED(script_added)) return false;
+    if (FAILED(script_added)) return not_set_up("bridge script", script_added);
 
     auto* messages = Handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                              ICoreWebView2WebMessageReceivedEventArgs*>::
@@ -154,8 +180,9 @@ bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, boo
              [this, &core](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
                  return receive(args, core);
              });
-    m_view->add_WebMessageReceived(messages, &token);
+    const HRESULT messages_added = m_view->add_WebMessageReceived(messages, &token);
     messages->Release();
+    if (FAILED(messages_added)) return not_set_up("message handler", messages_added);
 
     auto* resources = Handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
                               ICoreWebView2WebResourceRequestedEventArgs*>::
@@ -163,11 +190,14 @@ bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, boo
              [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
                  return serve(args);
              });
-    m_view->add_WebResourceRequested(resources, &token);
+    const HRESULT resources_added = m_view->add_WebResourceRequested(resources, &token);
     resources->Release();
+    if (FAILED(resources_added)) return not_set_up("resource handler", resources_added);
     const std::wstring filter = widen(std::string(kWebViewOrigin) + "/*");
-    if (FAILED(m_view->AddWebResourceRequestedFilter(filter.c_str(), kResourceContextAll))) {
-        return false;
+    if (const HRESULT filtered =
+            m_view->AddWebResourceRequestedFilter(filter.c_str(), kResourceContextAll);
+        FAILED(filtered)) {
+        return not_set_up("resource filter", filtered);
     }
 
     // The view stays on the program's own origin, in its own window.
@@ -181,9 +211,12 @@ bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, boo
                  }
                  return S_OK;
              });
-    m_view->add_NavigationStarting(navigation, &token);
-    m_view->add_FrameNavigationStarting(navigation, &token);
+    const HRESULT navigation_added = m_view->add_NavigationStarting(navigation, &token);
+    const HRESULT frames_added = FAILED(navigation_added)
+                                     ? navigation_added
+                                     : m_view->add_FrameNavigationStarting(navigation, &token);
     navigation->Release();
+    if (FAILED(frames_added)) return not_set_up("navigation handler", frames_added);
     auto* new_window = Handler<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
                                ICoreWebView2NewWindowRequestedEventArgs*>::
         make(kIidNewWindowRequestedHandler,
@@ -191,15 +224,19 @@ bool WebViewPage::set_up(HostCore& core, HWND window, std::string_view page, boo
                  args->put_Handled(TRUE);
                  return S_OK;
              });
-    m_view->add_NewWindowRequested(new_window, &token);
+    const HRESULT new_window_added = m_view->add_NewWindowRequested(new_window, &token);
     new_window->Release();
+    if (FAILED(new_window_added)) return not_set_up("new-window handler", new_window_added);
 
     RECT client{};
     GetClientRect(window, &client);
     m_controller->put_Bounds(client);
     m_controller->put_IsVisible(TRUE);
     const std::wstring address = widen(std::string(kWebViewOrigin) + "/" + std::string(page));
-    return SUCCEEDED(m_view->Navigate(address.c_str()));
+    if (const HRESULT navigated = m_view->Navigate(address.c_str()); FAILED(navigated)) {
+        return std::unexpected(failure("cannot load the page of " + std::string(label), navigated));
+    }
+    return {};
 }
 
 constexpr std::string_view kAskedToEnd = "the program was asked to end while starting";
@@ -214,12 +251,6 @@ struct Pending {
         if (SUCCEEDED(error)) object = ComRef<T>::share(created);
     }
 };
-
-std::string failure(std::string_view what, HRESULT error) {
-    char code[16];
-    std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(error));
-    return std::string(what) + " (" + code + ")";
-}
 
 }  // namespace
 
@@ -273,8 +304,8 @@ std::expected<void, std::string> attach_views(Win32Shell& shell, HostCore& core,
         }
         // Lives as long as the window, which lives as long as the process.
         auto* page = new WebViewPage(environment->object, controller->object, view);
-        if (!page->set_up(core, window, spec.page, spec.transparent)) {
-            return std::unexpected("cannot load the page of " + std::string(spec.label));
+        if (auto set = page->set_up(core, window, spec.label, spec.page, spec.transparent); !set) {
+            return std::unexpected(set.error());
         }
         shell.set_view(spec.label, page);
     }

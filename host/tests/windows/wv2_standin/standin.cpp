@@ -283,12 +283,13 @@ class Handlers {
 
 // ---- settings, responses and event arguments ----------------------------------------------
 
-class Settings final : public Object<ICoreWebView2Settings> {
+class Settings final : public Object<ICoreWebView2Settings3> {
   public:
-    std::map<std::string, bool> values{
-        {"script", true},       {"web_message", true},  {"script_dialogs", true},
-        {"status_bar", true},   {"dev_tools", true},    {"context_menus", true},
-        {"host_objects", true}, {"zoom_control", true}, {"error_page", true}};
+    std::map<std::string, bool> values{{"script", true},         {"web_message", true},
+                                       {"script_dialogs", true}, {"status_bar", true},
+                                       {"dev_tools", true},      {"context_menus", true},
+                                       {"host_objects", true},   {"zoom_control", true},
+                                       {"error_page", true},     {"accelerator_keys", true}};
 
 #define MARLOWEN_SETTING(Name, key)                              \
     HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override { \
@@ -309,7 +310,10 @@ class Settings final : public Object<ICoreWebView2Settings> {
     MARLOWEN_SETTING(AreHostObjectsAllowed, "host_objects")
     MARLOWEN_SETTING(IsZoomControlEnabled, "zoom_control")
     MARLOWEN_SETTING(IsBuiltInErrorPageEnabled, "error_page")
+    MARLOWEN_SETTING(AreBrowserAcceleratorKeysEnabled, "accelerator_keys")
 #undef MARLOWEN_SETTING
+    HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR) override { return E_NOTIMPL; }
 
     std::string json() const {
         std::string out = "{";
@@ -321,7 +325,9 @@ class Settings final : public Object<ICoreWebView2Settings> {
     }
 
   private:
-    bool answers(REFIID riid) const override { return IsEqualGUID(riid, kIidSettings); }
+    bool answers(REFIID riid) const override {
+        return IsEqualGUID(riid, kIidSettings) || IsEqualGUID(riid, kIidSettings3);
+    }
 };
 
 // Not an identifier of the runtime's: how the stand-in knows a response it made itself.
@@ -569,6 +575,7 @@ class WebView final : public Object<ICoreWebView2> {
     HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                      EventRegistrationToken* token) override {
+        if (fails(L"add_NavigationStarting")) return E_FAIL;
         return m_navigation.add(h, token);
     }
     HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
@@ -625,6 +632,7 @@ class WebView final : public Object<ICoreWebView2> {
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                      EventRegistrationToken* token) override {
+        if (fails(L"add_WebMessageReceived")) return E_FAIL;
         return m_messages.add(h, token);
     }
     HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
@@ -646,6 +654,7 @@ class WebView final : public Object<ICoreWebView2> {
     HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
                                                      EventRegistrationToken* token) override {
+        if (fails(L"add_NewWindowRequested")) return E_FAIL;
         return m_new_window.add(h, token);
     }
     HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
@@ -669,6 +678,7 @@ class WebView final : public Object<ICoreWebView2> {
     HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
         ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
+        if (fails(L"add_WebResourceRequested")) return E_FAIL;
         return m_resources.add(h, token);
     }
     HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
