@@ -12,7 +12,7 @@ import { useDesktop, readText, waitFor, PROGRAM } from './harness.mjs';
 import { trayIcon } from './tray.mjs';
 
 const run = promisify(execFile);
-const { home: freshHome, launch } = useDesktop();
+const { desktop, home: freshHome, launch } = useDesktop();
 const ID = 'dev.ostravel.marlowen';
 
 /** Every file below `dir` with its bytes and time of change. */
