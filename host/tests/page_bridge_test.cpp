@@ -184,6 +184,8 @@ TEST_F(PageMessagesToTheCore, EachWindowCallsOnlyItsOwnCommands) {
         {"popup", "write_clipboard", true},
         {"popup", "place_card", false},
         {"popup", "ax_granted", false},
+        {"popup", "install_desktop_helper", true},
+        {"card", "install_desktop_helper", false},
         {"welcome", "ax_granted", true},
         {"welcome", "open_popup", true},
         {"welcome", "set_autostart", false},

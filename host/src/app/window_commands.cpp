@@ -17,10 +17,21 @@ constexpr std::array<std::string_view, 4> kEveryWindow{"get_settings", "set_sett
 constexpr std::array<std::string_view, 5> kCard{"place_card", "resize_card", "hide_card",
                                                 "card_keyboard", "open_popup"};
 
-constexpr std::array<std::string_view, 13> kPopup{
-    "hide_popup", "popup_view", "open_url",    "set_autostart",    "autostart_status",
-    "version",    "quit",       "ax_status",   "open_ax_settings", "account_status",
-    "sign_in",    "sign_out",   "account_sync"};
+constexpr std::array<std::string_view, 15> kPopup{"hide_popup",
+                                                  "popup_view",
+                                                  "open_url",
+                                                  "set_autostart",
+                                                  "autostart_status",
+                                                  "desktop_status",
+                                                  "install_desktop_helper",
+                                                  "version",
+                                                  "quit",
+                                                  "ax_status",
+                                                  "open_ax_settings",
+                                                  "account_status",
+                                                  "sign_in",
+                                                  "sign_out",
+                                                  "account_sync"};
 
 constexpr std::array<std::string_view, 4> kWelcome{"ax_status", "ax_granted", "open_ax_settings",
                                                    "open_popup"};
