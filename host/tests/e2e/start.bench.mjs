@@ -1,36 +1,15 @@
 // Start-up time and idle memory of the desktop program, measured from outside on a private
 // virtual desktop. Prints each figure beside its goal; never fails on a slow machine.
 
-import { readFileSync, readdirSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { Desktop, App, PROGRAM, makeHome, sleep } from './harness.mjs';
+import { children, pss } from './processes.mjs';
 
 const RUNS = 5;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
-}
-
-function children(pid) {
-  const found = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (parent === pid) found.push(Number(entry), ...children(Number(entry)));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return found;
-}
-
-/** Proportional set size in kB: shared pages count once across the processes. */
-function pss(pid) {
-  const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  return Number(/^Pss:\s+(\d+) kB/m.exec(text)?.[1] ?? 0);
 }
 
 /**
