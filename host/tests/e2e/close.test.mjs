@@ -12,8 +12,20 @@ const BACKGROUND = { x: 1150, y: 250 };
 
 async function closeFocused(app, role) {
   await waitFor(() => app.isFocused(role), `the ${role} window to have the focus`, 10000);
+  // The window manager learns of a new focus a moment after the X server: a press sent in that
+  // moment closes nothing, as it would for a user who pressed that quickly. Such a press is
+  // sent again; a close that hides nothing at all still fails.
+  await sleep(300);
   await desktop.x('xdotool', 'key', 'alt+F4');
-  await app.waitMapped(role, false, 10000);
+  if (
+    !(await app.waitMapped(role, false, 5000).then(
+      () => true,
+      () => false,
+    ))
+  ) {
+    await desktop.x('xdotool', 'key', 'alt+F4');
+    await app.waitMapped(role, false, 10000);
+  }
   assert.equal(app.process.exitCode, null, `closing the ${role} window does not end the program`);
 }
 
