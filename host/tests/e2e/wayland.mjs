@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { spawn, execFile } from 'node:child_process';
 import { chownSync, chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { writeFileSync, existsSync, statSync } from 'node:fs';
+import { readFileSync, writeFileSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
@@ -541,6 +541,8 @@ export class KWinDesktop extends SwayDesktop {
     const [address, pid] = stdout.trim().split('\n');
     this.busPid = Number(pid);
     const displayFile = join(home, 'display');
+    const sessionFile = join(home, 'session');
+    this.sessionFile = sessionFile;
     // The session's one program writes XWayland's display down; KWin ends with it.
     this.sway = spawnAs(
       kwin,
@@ -554,7 +556,9 @@ export class KWinDesktop extends SwayDesktop {
         '--socket',
         'wayland-k',
         '--exit-with-session',
-        `sh -c 'echo "$DISPLAY" > ${displayFile}; exec sleep 100000'`,
+        // Its own pid for stop(); no stream of KWin's kept open, which would keep the test alive.
+        `sh -c 'echo "$$" > ${sessionFile}; echo "$DISPLAY" > ${displayFile}; ` +
+          `exec sleep 100000 </dev/null >/dev/null 2>&1'`,
       ],
       { ...base, DBUS_SESSION_BUS_ADDRESS: address },
     );
@@ -658,6 +662,14 @@ export class KWinDesktop extends SwayDesktop {
 
   async stop() {
     this.#selection?.kill();
+    // The session's program first: KWin ends with it. KWin is not among the clients that the
+    // Sway session's stop ends.
+    try {
+      process.kill(Number(readFileSync(this.sessionFile, 'utf8')), 'SIGKILL');
+    } catch {
+      // never started, or gone
+    }
+    this.sway?.kill('SIGKILL');
     await super.stop();
   }
 }
