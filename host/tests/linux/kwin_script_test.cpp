@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/desktop_report.hpp"
+
 namespace marlowen {
 namespace {
 
@@ -37,6 +39,45 @@ TEST(KWinScriptTest, ScriptNamesItsQuestionAndCallsOnlyTheProgram) {
                           "'dev.ostravel.Marlowen.KWin1', 'Report'"),
               std::string::npos);
     EXPECT_NE(script.find("workspace.cursorPos"), std::string::npos);
+}
+
+// A desktop helper is asked for the pointer and then for the focus of one selection: one round
+// trip answers both while the answer is fresh, a stale one is asked again, and a failed
+// question is not remembered. An answer's age is its own stamp, so the test stamps it.
+TEST(DesktopReportTest, OneAnswerServesBothQuestionsWhileFresh) {
+    using std::chrono::steady_clock;
+    int asked = 0;
+    std::optional<steady_clock::duration> age;  // nothing: no answer
+    const auto report = report_asking([&]() -> std::optional<HelperAnswer> {
+        ++asked;
+        if (!age) return std::nullopt;
+        return HelperAnswer{ScreenPoint{10 * asked, 5}, 100L + asked, steady_clock::now() - *age};
+    });
+    age = -std::chrono::hours(1);  // stamped ahead: fresh however slow the machine
+    EXPECT_EQ(report.pointer()->x, 10);
+    EXPECT_EQ(report.focused_pid(), 101);
+    EXPECT_EQ(asked, 1);
+    age = kAnswerReuse * 2;  // were it asked again, the answer would differ
+    EXPECT_EQ(report.focused_pid(), 101);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(DesktopReportTest, StaleOrMissingAnswersAreAskedAgain) {
+    using std::chrono::steady_clock;
+    int asked = 0;
+    bool answering = true;
+    const auto report = report_asking([&]() -> std::optional<HelperAnswer> {
+        ++asked;
+        if (!answering) return std::nullopt;
+        return HelperAnswer{ScreenPoint{10 * asked, 5}, 100L + asked,
+                            steady_clock::now() - kAnswerReuse * 2};
+    });
+    EXPECT_EQ(report.pointer()->x, 10);
+    EXPECT_EQ(report.focused_pid(), 102);
+    answering = false;
+    EXPECT_FALSE(report.pointer());
+    EXPECT_EQ(report.focused_pid(), 0);
+    EXPECT_EQ(asked, 4);
 }
 
 }  // namespace

@@ -58,21 +58,10 @@ bool has_key(GSettings* settings, const char* key) {
     return has;
 }
 
-bool name_has_owner(GDBusConnection* bus, const char* name) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
-        kAskTimeoutMs, nullptr, nullptr);
-    if (!reply) return false;
-    gboolean has = FALSE;
-    g_variant_get(reply, "(b)", &has);
-    g_variant_unref(reply);
-    return has != FALSE;
-}
-
 }  // namespace
 
 GnomeShellHelper::~GnomeShellHelper() {
+    if (m_watch) g_bus_unwatch_name(m_watch);
     if (m_subscription) g_dbus_connection_signal_unsubscribe(m_bus, m_subscription);
     if (m_name) g_bus_unown_name(m_name);
     if (m_bus) g_object_unref(m_bus);
@@ -97,6 +86,16 @@ void GnomeShellHelper::start() {
             g_variant_get(parameters, "(iiu)", &x, &y, &pid);
             static_cast<GnomeShellHelper*>(self)->heard(HelperAnswer{
                 ScreenPoint{x, y}, static_cast<long>(pid), std::chrono::steady_clock::now()});
+        },
+        this, nullptr);
+    // Whether the running shell runs the extension, known without asking the bus each time.
+    m_watch = g_bus_watch_name_on_connection(
+        m_bus, kMarlowenShellName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+            static_cast<GnomeShellHelper*>(self)->m_running = true;
+        },
+        [](GDBusConnection*, const gchar*, gpointer self) {
+            static_cast<GnomeShellHelper*>(self)->m_running = false;
         },
         this, nullptr);
 }
@@ -133,8 +132,22 @@ DesktopReport GnomeShellHelper::report() {
     return report_asking([this] { return ask(); });
 }
 
+const char* GnomeShellHelper::state_name(State state) {
+    switch (state) {
+        case State::Missing:
+            return "missing";
+        case State::Installed:
+            return "installed";
+        case State::Off:
+            return "off";
+        case State::Active:
+            return "active";
+    }
+    return "missing";
+}
+
 GnomeShellHelper::State GnomeShellHelper::state() {
-    if (m_bus && name_has_owner(m_bus, kMarlowenShellName)) return State::Active;
+    if (m_running) return State::Active;
     std::error_code error;
     const auto dir = m_extensions_dir / std::string(kGnomeExtensionUuid);
     if (!std::filesystem::exists(dir / "metadata.json", error)) return State::Missing;

@@ -38,7 +38,10 @@ class GnomeShellHelper {
     // Safe on any thread; each asks the extension, falling back on its last report.
     DesktopReport report();
 
+    // On the main thread.
     State state();
+    // The state's name as the pages know it.
+    static const char* state_name(State state);
     // Writes the extension for the running shell's version and enables it for the next login.
     std::expected<void, std::string> install(Files& files);
 
@@ -51,6 +54,8 @@ class GnomeShellHelper {
     GDBusConnection* m_bus = nullptr;
     unsigned m_name = 0;
     unsigned m_subscription = 0;
+    unsigned m_watch = 0;
+    bool m_running = false;  // the extension holds its name; main thread only
     std::mutex m_mutex;
     std::optional<HelperAnswer> m_last;
 };

@@ -44,20 +44,7 @@ Json GtkDesktop::desktop_status() {
     status["cardCommand"] = card_command(m_session.executable, found);
     g_free(found);
     if (m_session.kind == SessionKind::Gnome && m_session.gnome) {
-        switch (m_session.gnome->state()) {
-            case GnomeShellHelper::State::Missing:
-                status["helper"] = "missing";
-                break;
-            case GnomeShellHelper::State::Installed:
-                status["helper"] = "installed";
-                break;
-            case GnomeShellHelper::State::Off:
-                status["helper"] = "off";
-                break;
-            case GnomeShellHelper::State::Active:
-                status["helper"] = "active";
-                break;
-        }
+        status["helper"] = GnomeShellHelper::state_name(m_session.gnome->state());
     }
     return status;
 }

@@ -18,9 +18,6 @@ constexpr const char* kPluginName = "marlowen-report";
 // Loading and running a script takes KWin a few milliseconds; a KWin that takes longer is not
 // answering.
 constexpr std::chrono::milliseconds kAnswerWait{300};
-// The pointer and the focus are asked one after the other for the same selection: one run
-// answers both.
-constexpr std::chrono::milliseconds kAnswerReuse{150};
 
 constexpr const char* kReportXml =
     "<node><interface name='dev.ostravel.Marlowen.KWin1'>"
@@ -179,11 +176,9 @@ void KWinReporter::reported(std::string_view sender, std::string_view json) {
 std::optional<HelperAnswer> KWinReporter::ask() {
     if (!m_bus || !m_object) return std::nullopt;
     std::lock_guard one(m_ask);
-    const auto now = std::chrono::steady_clock::now();
     std::uint64_t token = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_last && now - m_last->at <= kAnswerReuse) return m_last;
         token = ++m_token;
         m_answer.reset();
     }
@@ -205,7 +200,6 @@ std::optional<HelperAnswer> KWinReporter::ask() {
         std::unique_lock lock(m_mutex);
         if (m_answered.wait_for(lock, kAnswerWait, [&] { return m_answer.has_value(); })) {
             seen = m_answer;
-            m_last = m_answer;
         }
     }
     unload(m_bus);

@@ -62,7 +62,6 @@ class KWinReporter {
     std::string m_kwin;  // KWin's connection, the only one whose reports count
     std::uint64_t m_token = 0;
     std::optional<HelperAnswer> m_answer;
-    std::optional<HelperAnswer> m_last;
 };
 
 }  // namespace marlowen

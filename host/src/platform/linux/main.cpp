@@ -112,7 +112,8 @@ int run(int argc, char** argv) {
     GtkShell shell;
     const auto executable = own_executable().value_or(std::filesystem::path(argv[0]));
     PosixFiles files;
-    const SessionKind session = choose_desktop_sources(environment_session_facts()).session;
+    const SessionFacts facts = environment_session_facts();
+    const SessionKind session = choose_desktop_sources(facts).session;
     // GNOME lends where the pointer is and which program has the focus only through our
     // extension of its shell.
     GnomeShellHelper gnome(std::filesystem::path(g_get_user_data_dir()) / "gnome-shell" /
@@ -141,17 +142,17 @@ int run(int argc, char** argv) {
         .register_shortcut =
             [&shortcut](std::function<void()> pressed) { shortcut.grab(std::move(pressed)); },
         .make_watcher =
-            [&shell, &gnome, &kwin, session](HostCore& core) {
+            [&shell, &gnome, &kwin, &facts, session](HostCore& core) {
                 // Under a Wayland session X11 sees neither other programs' clicks nor their
                 // selections.
                 const X11WatcherHooks hooks{.post_to_main = run_on_main,
                                             .card_window = card_window_xid(shell)};
                 std::unique_ptr<SelectionWatcher> watcher;
-                if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+                if (facts.wayland_display) {
                     DesktopReport report;
                     if (session == SessionKind::Gnome) report = gnome.report();
                     if (session == SessionKind::Kde) report = kwin.report();
-                    watcher = make_wl_watcher(core, hooks, std::move(report));
+                    watcher = make_wl_watcher(core, hooks, facts, std::move(report));
                 }
                 if (!watcher) watcher = make_x11_watcher(core, hooks);
                 return watcher;

@@ -29,8 +29,7 @@ using Clock = std::chrono::steady_clock;
 // it late, and a late pill is better than none.
 constexpr std::chrono::milliseconds kReadWait{1000};
 
-SessionFacts session_facts(const WlDataControl* wayland) {
-    SessionFacts facts = environment_session_facts();
+SessionFacts session_facts(SessionFacts facts, const WlDataControl* wayland) {
     facts.wayland_display = wayland != nullptr;
     if (wayland) facts.globals = wayland->globals();
     return facts;
@@ -184,10 +183,11 @@ class WlCaptureSources final : public CaptureSources {
 // thread, which the skeleton may start before the gestures, finds them.
 class WlWatcherBackend final : public WatcherBackend {
   public:
-    WlWatcherBackend(DesktopReport report, std::unique_ptr<WlDataControl> wayland)
+    WlWatcherBackend(SessionFacts session, DesktopReport report,
+                     std::unique_ptr<WlDataControl> wayland)
         : m_report(std::move(report)), m_wayland(std::move(wayland)) {
         x11::install_error_trap();
-        m_sources = choose_desktop_sources(session_facts(m_wayland.get()));
+        m_sources = choose_desktop_sources(session_facts(std::move(session), m_wayland.get()));
         m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         m_timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
         if (m_wake < 0 || m_timer < 0) return;
@@ -408,12 +408,12 @@ class WlWatcherBackend final : public WatcherBackend {
 }  // namespace
 
 std::unique_ptr<SelectionWatcher> make_wl_watcher(HostCore& core, X11WatcherHooks hooks,
-                                                  DesktopReport report) {
+                                                  SessionFacts session, DesktopReport report) {
     auto wayland = WlDataControl::connect();
     if (!wayland) return nullptr;
-    return make_selection_watcher(
-        core, std::move(hooks.post_to_main),
-        std::make_unique<WlWatcherBackend>(std::move(report), std::move(wayland)));
+    return make_selection_watcher(core, std::move(hooks.post_to_main),
+                                  std::make_unique<WlWatcherBackend>(
+                                      std::move(session), std::move(report), std::move(wayland)));
 }
 
 }  // namespace marlowen

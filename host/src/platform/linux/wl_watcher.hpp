@@ -6,6 +6,7 @@
 #include "platform/linux/desktop_report.hpp"
 #include "platform/linux/x11_watcher.hpp"
 #include "watcher/desktop_answers.hpp"
+#include "watcher/desktop_sources.hpp"
 #include "watcher/selection_watcher.hpp"
 
 namespace marlowen {
@@ -16,8 +17,9 @@ class HostCore;
 // so a new PRIMARY selection that stays unchanged for a moment is the gesture. The selection
 // comes from a data-control protocol where the compositor offers one, else from XWayland's
 // PRIMARY; the pointer and the focused program from whatever the desktop lends (see
-// desktop_sources). Nothing when no Wayland compositor answers: the X11 watcher serves then.
+// desktop_sources). `session` is what the environment said; the compositor's globals are added
+// here. Nothing when no Wayland compositor answers: the X11 watcher serves then.
 std::unique_ptr<SelectionWatcher> make_wl_watcher(HostCore& core, X11WatcherHooks hooks,
-                                                  DesktopReport report);
+                                                  SessionFacts session, DesktopReport report);
 
 }  // namespace marlowen
