@@ -113,20 +113,32 @@ if (kind === 'webkit') {
 }
 
 // Events reach the listeners of their name as { event, payload }; a failing listener does not
-// keep the others from theirs.
+// keep the others from theirs. Those that came before the page listened wait for it, in order,
+// until a turn after its first listener; from then on an event nobody listens for is dropped.
 const seen = [];
 let thrown = 0;
 process.on('uncaughtException', () => { thrown += 1; });
+toPage({ event: 'settings', payload: { early: true } });
+toPage({ event: 'account', payload: 1 });
 host.listen('settings', () => { throw new Error('listener failed'); });
 host.listen('settings', (e) => seen.push(e));
+host.listen('selection', (e) => seen.push(e));
 const stop = host.listen('dismiss', (e) => seen.push(e));
 stop();
+toPage({ event: 'selection', payload: 1 });
+assert.deepEqual(seen, [], 'the waiting events go a turn later');
+await tick();
+assert.deepEqual(seen, [
+  { event: 'settings', payload: { early: true } },
+  { event: 'selection', payload: 1 },
+]);
+seen.length = 0;
 toPage({ event: 'settings', payload: { zone: 'UTC' } });
 toPage({ event: 'dismiss', payload: null });
-toPage({ event: 'selection', payload: 1 });
-await tick();
+toPage({ event: 'account', payload: 2 });
 assert.deepEqual(seen, [{ event: 'settings', payload: { zone: 'UTC' } }]);
-assert.equal(thrown, 1);
+await tick();
+assert.equal(thrown, 2);
 console.log('bridge script: ok');
 )JS";
 

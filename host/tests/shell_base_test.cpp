@@ -84,6 +84,7 @@ class ShellBaseTest : public ::testing::Test {
         for (const WindowSpec& spec : kWindowTable) {
             shell.add_window(std::string(spec.label), std::string(spec.label));
             shell.visible[std::string(spec.label)] = true;
+            shell.page_spoke(spec.label);
         }
     }
     MemoryShell shell;
@@ -106,6 +107,40 @@ TEST_F(ShellBaseTest, EventsReachThePagesOnTheMainThreadInEmitOrder) {
         {"popup", "account", R"({"z":1,"a":2})"},
     };
     EXPECT_EQ(shell.delivered, expected);
+}
+
+// A page that has not called the host yet may have no bridge to take an event: its events wait,
+// in order and up to a bound, while the other pages get theirs at once.
+TEST(ShellBaseHeldEvents, EventsWaitForTheirPageToSpeak) {
+    MemoryShell shell;
+    for (const WindowSpec& spec : kWindowTable) {
+        shell.add_window(std::string(spec.label), std::string(spec.label));
+    }
+    shell.page_spoke("popup");
+    shell.emit_to("card", "selection", Json{{"text", "early"}});
+    shell.emit_all("settings", Json{{"a", 1}});
+    shell.run_main();
+    EXPECT_EQ(shell.delivered, (std::vector<Delivery>{{"popup", "settings", R"({"a":1})"}}));
+
+    shell.delivered.clear();
+    shell.page_spoke("card");
+    shell.emit_to("card", "dismiss", Json(nullptr));
+    shell.run_main();
+    const std::vector<Delivery> card{{"card", "selection", R"({"text":"early"})"},
+                                     {"card", "settings", R"({"a":1})"},
+                                     {"card", "dismiss", "null"}};
+    EXPECT_EQ(shell.delivered, card);
+
+    // Speaking again replays nothing; a page that never speaks keeps only the newest events.
+    shell.delivered.clear();
+    shell.page_spoke("card");
+    for (int i = 0; i < 100; ++i) shell.emit_to("welcome", "settings", Json{{"i", i}});
+    shell.run_main();
+    EXPECT_TRUE(shell.delivered.empty());
+    shell.page_spoke("welcome");
+    ASSERT_EQ(shell.delivered.size(), 64u);  // the early broadcast was the oldest of them all
+    EXPECT_EQ(shell.delivered.front().payload, R"({"i":36})");
+    EXPECT_EQ(shell.delivered.back().payload, R"({"i":99})");
 }
 
 TEST_F(ShellBaseTest, EventsForNoWindowAreRefused) {

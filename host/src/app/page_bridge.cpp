@@ -54,14 +54,13 @@ constexpr std::string_view kBridgeTemplate = R"JS((() => {
   };
 
   const listeners = new Map();
-  const listen = (event, handler) => {
-    const name = String(event);
-    if (typeof handler !== 'function') return () => {};
-    let set = listeners.get(name);
-    if (!set) listeners.set(name, (set = new Set()));
-    set.add(handler);
-    return () => set.delete(handler);
-  };
+  // Events that come before the page listens (it listens once its start-up has fetched what it
+  // needs) wait for it, so that a selection made during start-up is not lost. The page adds its
+  // listeners together: a turn after the first, the waiting events go to theirs, in the order
+  // they came, and from then on an event nobody listens for is dropped.
+  let held = [];
+  let releasing = false;
+  const HELD = 64;
   const notify = (event, payload) => {
     const set = listeners.get(event);
     if (!set) return;
@@ -73,12 +72,37 @@ constexpr std::string_view kBridgeTemplate = R"JS((() => {
       }
     }
   };
+  const release = () => {
+    const waiting = held;
+    held = null;
+    for (const message of waiting) notify(message.event, message.payload);
+  };
+  const listen = (event, handler) => {
+    const name = String(event);
+    if (typeof handler !== 'function') return () => {};
+    let set = listeners.get(name);
+    if (!set) listeners.set(name, (set = new Set()));
+    set.add(handler);
+    if (held && !releasing) {
+      releasing = true;
+      setTimeout(release, 0);
+    }
+    return () => set.delete(handler);
+  };
+  const arrived = (event, payload) => {
+    if (!held) {
+      notify(event, payload);
+      return;
+    }
+    if (held.length === HELD) held.shift();
+    held.push({ event, payload });
+  };
 
   // Every message from the host: a reply { id, ok } or { id, err }, or an event { event, payload }.
   const receive = (message) => {
     if (!message || typeof message !== 'object') return;
     if (typeof message.id === 'number') settle(message.id, message);
-    else if (typeof message.event === 'string') notify(message.event, message.payload);
+    else if (typeof message.event === 'string') arrived(message.event, message.payload);
   };
   const read = (text) => {
     try {
@@ -200,6 +224,7 @@ bool handle_page_message(std::string_view message, const Dispatch& dispatch,
 
 bool handle_page_message(std::string_view message, HostCore& core, std::string_view label,
                          const SendToPage& send) {
+    core.shell().page_spoke(label);
     return handle_page_message(
         message,
         [&core, label](std::string_view command, const Json& args, Reply reply) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ class ShellBase : public Shell {
   public:
     // Main thread, at start-up, before any other thread runs.
     void add_window(std::string label, Native native) {
-        m_windows.push_back(Entry{std::move(label), std::move(native)});
+        m_windows.push_back(Entry{std::move(label), std::move(native), false, {}});
     }
     // Nothing for a label that names no window. The registry is filled once at start-up, so the
     // pointer stays valid for the whole run.
@@ -50,6 +51,16 @@ class ShellBase : public Shell {
         if (label.empty() || native(label) == nullptr) return false;
         deliver(std::string(label), std::string(event), to_compact_json(payload));
         return true;
+    }
+
+    void page_spoke(std::string_view label) override {
+        for (Entry& entry : m_windows) {
+            if (entry.label != label || entry.spoke) continue;
+            entry.spoke = true;
+            for (const auto& [event, payload] : entry.held)
+                deliver_to_view(entry.native, event, payload);
+            entry.held.clear();
+        }
     }
 
     // The backend's window lost the focus (main thread): a transient panel hides.
@@ -79,9 +90,15 @@ class ShellBase : public Shell {
                                  const std::string& payload_json) = 0;
 
   private:
+    // A page still loading has no bridge to take an event: what it would lose (the shortcut
+    // pressed at start-up) waits for it instead, up to this many.
+    static constexpr std::size_t kMaxHeld = 64;
+
     struct Entry {
         std::string label;
         Native native;
+        bool spoke = false;
+        std::vector<std::pair<std::string, std::string>> held;  // event, payload
     };
 
     // Always queued, so that events reach the pages in the order they were emitted, whichever
@@ -91,8 +108,12 @@ class ShellBase : public Shell {
         post_to_main([this, label = std::move(label), event = std::move(event),
                       payload = std::move(payload_json)] {
             for (Entry& entry : m_windows) {
-                if (label.empty() || entry.label == label) {
+                if (!label.empty() && entry.label != label) continue;
+                if (entry.spoke) {
                     deliver_to_view(entry.native, event, payload);
+                } else {
+                    if (entry.held.size() == kMaxHeld) entry.held.erase(entry.held.begin());
+                    entry.held.emplace_back(event, payload);
                 }
             }
         });

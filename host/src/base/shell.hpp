@@ -69,6 +69,9 @@ class Shell {
     // system refused.
     virtual bool activate_window(SystemWindow window) = 0;
 
+    // The page of `label` called the host (main thread): its bridge is in place, so the events
+    // held for it until then go now, and later ones at once.
+    virtual void page_spoke(std::string_view) {}
     virtual bool emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
     virtual bool emit_all(std::string_view event, const Json& payload) = 0;
     // For a payload whose members keep an order of their own instead of byte order.

@@ -39,7 +39,14 @@ async function showCard(app, terminal) {
   await desktop.activate(terminal);
   await desktop.x('xdotool', 'mousemove', `${POINTER.x}`, `${POINTER.y}`);
   await desktop.x('xdotool', 'key', 'alt+shift+e');
-  await app.waitMapped('card', true, 10000);
+  try {
+    await app.waitMapped('card', true, 10000);
+  } catch (e) {
+    const focused = (await desktop.activeWindow()) === terminal ? 'the terminal' : 'another window';
+    throw new Error(
+      `${e.message}; ${focused} had the focus; the program said:\n${app.errorsSince()}`,
+    );
+  }
   // The entrance animation, and a resize after the first layout.
   await sleep(1200);
   return app.info('card');

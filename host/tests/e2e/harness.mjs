@@ -336,9 +336,9 @@ export const readText = (file) => (existsSync(file) ? readFileSync(file, 'utf8')
 
 /** The running program, with its windows found by their role. */
 export class App {
-  static async launch(desktop, home) {
+  static async launch(desktop, home, args = []) {
     const app = new App(desktop, home);
-    app.process = startProcess(PROGRAM, [], app.env);
+    app.process = startProcess(PROGRAM, args, app.env);
     app.windows = await waitFor(() => app.findWindows(), 'the three windows and the tray icon');
     return app;
   }
@@ -411,7 +411,7 @@ export class App {
 export function useDesktop({
   desktop = new Desktop(),
   newHome = makeHome,
-  launchApp = (where, home) => App.launch(where, home),
+  launchApp = (where, home, args) => App.launch(where, home, args),
 } = {}) {
   const homes = [];
   const apps = [];
@@ -431,8 +431,8 @@ export function useDesktop({
       homes.push(home);
       return home;
     },
-    async launch(home) {
-      const app = await launchApp(desktop, home);
+    async launch(home, args = []) {
+      const app = await launchApp(desktop, home, args);
       apps.push(app);
       return app;
     },

@@ -132,6 +132,20 @@ test('Alt+Shift+E with a text in PRIMARY shows the card at once, without the pil
   await app.stop();
 });
 
+test('started with --card, the program shows the card for the selection already made once its page is ready', async () => {
+  // The selection is made before the program runs; its pages load only after the capture.
+  await desktop.x('bash', '-c', "printf '1730793600' | xclip -selection primary >/dev/null 2>&1");
+  await waitFor(
+    async () => (await desktop.x('xclip', '-o', '-selection', 'primary')) === '1730793600',
+    'xclip to own PRIMARY',
+  );
+  await desktop.x('xdotool', 'mousemove', `${BACKGROUND.x}`, `${BACKGROUND.y}`);
+  const app = await launchIn(freshHome(), ['--card']);
+  const card = await app.waitMapped('card', true, 15000);
+  assert.ok(card.w > 250 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
+  await app.stop();
+});
+
 test('in a program named chromium a double-click shows nothing unless inBrowsers is on', async () => {
   const dir = freshHome();
   const browser = join(dir.root, 'chromium');
