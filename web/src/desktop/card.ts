@@ -147,6 +147,9 @@ async function start(): Promise<void> {
     if (!sel.force) {
       if (!settings.inBrowsers && isBrowser(sel.app)) return;
       if (settings.trigger === 'modifier' && !sel.alt) return;
+      // Where the desktop's gesture is the selection settling, it can come after the shortcut
+      // already opened the card for the same text: that card stays, not turned back into a pill.
+      if (current && !pillMode() && current.text === sel.text) return;
     }
     const r = card.show(sel.text);
     if (!sel.force && (!r || !isConfident(r))) {

@@ -128,6 +128,22 @@ test('a forced selection skips the pill, and the browser and Alt rules', async (
   await hp.close();
 });
 
+test('a gesture for the text the forced card already shows leaves the card; another text shows its pill', async () => {
+  const hp = await open();
+  await hp.emit('selection', selection('1730793600', { force: true }));
+  assert.equal((await waitForCall(hp, 'place_card')).args!['pill'], false);
+  await hp.emit('selection', selection('1730793600'));
+  await hp.emit('selection', selection('2024-11-05T08:00:00Z'));
+  await waitForCall(hp, 'place_card', (c) => c.args!['pill'] === true);
+  const placed = await hp.calls('place_card');
+  assert.deepEqual(
+    placed.map((c) => c.args!['pill']),
+    [false, true],
+    'the same text placed nothing; the new one its pill',
+  );
+  await hp.close();
+});
+
 test('selections in browsers are ignored unless inBrowsers is on', async () => {
   const apps = [{ name: 'msedge.exe' }, { id: 'com.google.Chrome', name: 'Google Chrome' }];
   for (const inBrowsers of [false, true]) {
