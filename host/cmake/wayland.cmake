@@ -36,3 +36,18 @@ target_compile_options(marlowen_wl_watcher PRIVATE ${MARLOWEN_WARNINGS})
 add_executable(map_clock tools/map_clock.cpp)
 target_link_libraries(map_clock PRIVATE PkgConfig::X11_WATCHER)
 target_compile_options(map_clock PRIVATE ${MARLOWEN_WARNINGS})
+
+# For the end-to-end tests: a pointer a test drives on a headless compositor without devices.
+set(vp_xml "${CMAKE_CURRENT_SOURCE_DIR}/tests/wayland/virtual_pointer.xml")
+add_custom_command(
+  OUTPUT "${wl_generated_dir}/virtual_pointer.h" "${wl_generated_dir}/virtual_pointer.c"
+  COMMAND "${WAYLAND_SCANNER}" client-header "${vp_xml}" "${wl_generated_dir}/virtual_pointer.h"
+  COMMAND "${WAYLAND_SCANNER}" private-code "${vp_xml}" "${wl_generated_dir}/virtual_pointer.c"
+  DEPENDS "${vp_xml}"
+  COMMENT "Generating the test pointer's protocol code")
+add_library(virtual_pointer_protocol STATIC "${wl_generated_dir}/virtual_pointer.c")
+target_include_directories(virtual_pointer_protocol SYSTEM PUBLIC "${wl_generated_dir}")
+target_link_libraries(virtual_pointer_protocol PUBLIC PkgConfig::WAYLAND_CLIENT)
+add_executable(virtual_pointer tools/virtual_pointer.cpp)
+target_link_libraries(virtual_pointer PRIVATE virtual_pointer_protocol)
+target_compile_options(virtual_pointer PRIVATE ${MARLOWEN_WARNINGS})

@@ -52,6 +52,25 @@ test('an epoch selected in a native terminal shows the pill at its corner; the t
   await staysHidden(app);
 });
 
+test('a double-click on an epoch in a native terminal, with a pointer the compositor moves, shows the pill', async () => {
+  const app = await launch();
+  await app.waitMapped('welcome');
+  // The epoch begins the line: a double-click a little right of the content's edge lands on it
+  // whatever the font's width.
+  const terminal = await desktop.foot(['1730793600 created ok']);
+  await sleep(700);
+  const corner = await expectedPoint(terminal);
+  await desktop.doubleClick({ x: corner.x + 12, y: corner.y - 18 });
+  const pill = await app.waitMapped('card', true, 15000);
+  assert.equal(await desktop.as('wl-paste', '--primary', '--no-newline'), '1730793600');
+  assertPillAt(pill, corner);
+  assert.equal(await desktop.activeWindow(), terminal.app_id, 'the terminal keeps the focus');
+  // Mapped is not yet painted: the screenshot is to be looked at.
+  await sleep(1000);
+  assert.ok((await app.info('card')).mapped, 'the pill stays');
+  await desktop.screenshot(join(tmpdir(), 'marlowen-sway-double-click.png'));
+});
+
 test('the selection the desktop held before the program started never shows a pill', async () => {
   await desktop.selectPrimary('1730793600');
   const app = await launch();

@@ -197,6 +197,41 @@ export class SwayDesktop extends Desktop {
     return window;
   }
 
+  /**
+   * A double-click at `point` with a pointer of the test's own: the headless session has no
+   * input device, so the tool adds one and the compositor moves and presses it as a mouse.
+   */
+  async doubleClick(point) {
+    await this.#pointer(`move ${point.x} ${point.y}`, 'down', 'up', 'down', 'up');
+  }
+
+  #pointerTool;
+  async #pointer(...commands) {
+    if (!this.#pointerTool) {
+      const tool = join(this.root, 'virtual_pointer');
+      copyFileSync(join(dirname(PROGRAM), 'virtual_pointer'), tool);
+      chmodSync(tool, 0o755);
+      const child = spawnAs(tool, [`${WAYLAND_SCREEN.w}`, `${WAYLAND_SCREEN.h}`], this.env, [
+        'pipe',
+        'pipe',
+        'pipe',
+      ]);
+      this.#children.push(child);
+      let out = '';
+      child.stdout.on('data', (d) => (out += d));
+      this.#pointerTool = { child, answers: () => out.split('\n').length - 1 };
+      await waitFor(async () => out.includes('ready\n'), 'the test pointer', 10000).catch((e) => {
+        throw new Error(`${e.message}: ${child.stderrText()}`);
+      });
+    }
+    const { child, answers } = this.#pointerTool;
+    for (const command of commands) {
+      const before = answers();
+      child.stdin.write(`${command}\n`);
+      await waitFor(async () => answers() > before, `the pointer to take "${command}"`, 10000);
+    }
+  }
+
   /** Sets the PRIMARY selection from a native client, as a program selecting text does. */
   async selectPrimary(text) {
     // wl-copy leaves a child behind to serve the selection until someone else takes it; that
