@@ -1,9 +1,12 @@
 // For the end-to-end tests: a pointer on a headless wlroots compositor, which has no input
 // device of its own, so that a native program sees real presses and drags. Reads one command a
 // line on standard input and answers "ok" once the compositor has taken it:
-//   move X Y    the pointer to X, Y on a screen of the size given on the command line
+//   move X Y [W H]  the pointer to X, Y on a screen W by H (the size given on the command
+//                   line unless told): the compositor's layout, in its logical pixels
 //   down / up   the left button
 // Usage: virtual_pointer WIDTH HEIGHT (WAYLAND_DISPLAY names the compositor).
+
+#include "virtual_pointer.h"
 
 #include <wayland-client.h>
 
@@ -15,8 +18,6 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-
-#include "virtual_pointer.h"
 
 namespace {
 
@@ -73,9 +74,13 @@ int main(int argc, char** argv) {
         std::string command;
         words >> command;
         if (command == "move") {
-            std::uint32_t x = 0, y = 0;
+            std::uint32_t x = 0, y = 0, w = width, h = height;
             words >> x >> y;
-            zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
+            if (!(words >> w >> h)) {
+                w = width;
+                h = height;
+            }
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, w, h);
         } else if (command == "down" || command == "up") {
             zwlr_virtual_pointer_v1_button(pointer, now_ms(), kLeftButton, command == "down");
         } else {

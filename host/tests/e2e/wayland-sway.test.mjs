@@ -53,8 +53,8 @@ test('an epoch selected in a native terminal shows the pill at its corner; the t
 });
 
 test('a double-click on an epoch in a native terminal, with a pointer the compositor moves, shows the pill', async () => {
-  const app = await launch();
-  await app.waitMapped('welcome');
+  // Not a first run: the welcome window would stand over the terminal.
+  const app = await launch({});
   // The epoch begins the line: a double-click a little right of the content's edge lands on it
   // whatever the font's width.
   const terminal = await desktop.foot(['1730793600 created ok']);
@@ -104,4 +104,19 @@ test('marlowen --card shows the card for the current selection without taking th
   assert.equal(await desktop.activeWindow(), terminal.app_id, 'the terminal keeps the focus');
   assert.ok(card.mapped);
   await desktop.screenshot(join(tmpdir(), 'marlowen-sway-card.png'));
+});
+
+// Last: the output's scale stays with the session.
+test('at scale 2 the double-click shows the pill at the terminal, in logical pixels', async () => {
+  await desktop.as('swaymsg', 'output', 'HEADLESS-1', 'scale', '2');
+  const app = await launch({});
+  const terminal = await desktop.foot(['1730793600 created ok']);
+  await sleep(700);
+  const corner = await expectedPoint(terminal);
+  await desktop.doubleClick({ x: corner.x + 12, y: corner.y - 18 });
+  const pill = await app.waitMapped('card', true, 15000);
+  assert.equal(await desktop.as('wl-paste', '--primary', '--no-newline'), '1730793600');
+  assertPillAt(pill, corner);
+  await sleep(1000);
+  await desktop.screenshot(join(tmpdir(), 'marlowen-sway-scale-2.png'));
 });

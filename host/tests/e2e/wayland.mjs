@@ -202,7 +202,15 @@ export class SwayDesktop extends Desktop {
    * input device, so the tool adds one and the compositor moves and presses it as a mouse.
    */
   async doubleClick(point) {
-    await this.#pointer(`move ${point.x} ${point.y}`, 'down', 'up', 'down', 'up');
+    const outputs = JSON.parse(await this.as('swaymsg', '-r', '-t', 'get_outputs'));
+    const { width, height } = outputs[0].rect;
+    await this.#pointer(
+      `move ${point.x} ${point.y} ${width} ${height}`,
+      'down',
+      'up',
+      'down',
+      'up',
+    );
   }
 
   #pointerTool;
