@@ -346,9 +346,9 @@ export function ownHome(home) {
 
 /** One session (headless Sway unless told) for a file's tests; each test's program is ended
  * after it. */
-export function useSession(makeHome, Kind = SwayDesktop) {
+export function useSession(makeHome, Kind = SwayDesktop, options = {}) {
   const session = useDesktop({
-    desktop: new Kind(),
+    desktop: new Kind(options),
     newHome: makeHome,
     launchApp: (desktop, home) => WaylandApp.launch(desktop, home),
   });
@@ -572,6 +572,12 @@ export class KWinDesktop extends SwayDesktop {
   static available = existsSync('/usr/bin/kwin_wayland');
   #selection = null;
 
+  /** `scale`: the output's, as a high-density screen has it. */
+  constructor({ scale = 1 } = {}) {
+    super();
+    this.scale = scale;
+  }
+
   async open() {
     const { runtime, home, base } = this.prepare('marlowen-kwin-');
     const kwin = join(this.root, 'kwin_wayland');
@@ -596,6 +602,8 @@ export class KWinDesktop extends SwayDesktop {
         String(WAYLAND_SCREEN.w),
         '--height',
         String(WAYLAND_SCREEN.h),
+        '--scale',
+        String(this.scale),
         '--socket',
         'wayland-k',
         '--exit-with-session',
