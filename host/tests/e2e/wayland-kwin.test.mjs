@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { makeHome, sleep } from './harness.mjs';
+import { makeHome, sleep, waitFor } from './harness.mjs';
 import { KWinDesktop, assertCardCommand, assertPillAt, useSession, waitCard } from './wayland.mjs';
 
 const skip = KWinDesktop.available ? false : 'needs kwin_wayland';
@@ -58,3 +58,43 @@ test('marlowen --card shows the card for the current selection', { skip }, async
   await sleep(500);
   await assertCardCommand(app);
 });
+
+test(
+  'Alt+Shift+E, bound through the desktop portal, shows the card for the current selection',
+  { skip },
+  async () => {
+    const app = await scene();
+    // The portal hands the binding to KDE's shortcut service under the program's session.
+    const component = await waitFor(async () => {
+      const list = await desktop.globalShortcuts(
+        '/kglobalaccel',
+        'org.kde.KGlobalAccel.allComponents',
+      );
+      return /'(\/component\/marlowen_session)'/.exec(list)?.[1];
+    }, "the shortcut in KDE's shortcut service");
+    const infos = await desktop.globalShortcuts(
+      component,
+      'org.kde.kglobalaccel.Component.allShortcutInfos',
+    );
+    // Qt's code for Alt+Shift+E.
+    const altShiftE = 0x08000000 + 0x02000000 + 0x45;
+    assert.match(infos, new RegExp(`\\('card', 'Show the time card',.*\\[${altShiftE}\\]`));
+
+    await desktop.selectPrimary('2024-11-05T08:00:00Z');
+    await sleep(500);
+    // As the key pressed would: KDE's service fires the shortcut, the portal tells the program.
+    await desktop.globalShortcuts(
+      component,
+      'org.kde.kglobalaccel.Component.invokeShortcut',
+      'card',
+    );
+    const card = await waitCard(app);
+    await sleep(500);
+    const shown = await app.info('card');
+    assert.ok(
+      card.mapped && shown.w > 200 && shown.h > 150,
+      `the whole card: ${JSON.stringify(shown)}`,
+    );
+    assert.equal(await desktop.activeWindow(), 'xterm', 'the terminal keeps the focus');
+  },
+);

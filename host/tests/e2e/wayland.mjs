@@ -632,6 +632,31 @@ export class KWinDesktop extends SwayDesktop {
     };
     this.runtime = runtime;
     this.home = home;
+    // As Plasma's start-up does: services the bus starts (the desktop portal and its KDE side)
+    // know the session they serve.
+    await this.as(
+      'dbus-update-activation-environment',
+      ...['XDG_CURRENT_DESKTOP', 'XDG_SESSION_TYPE', 'WAYLAND_DISPLAY', 'DISPLAY'].map(
+        (name) => `${name}=${this.env[name]}`,
+      ),
+      `XDG_RUNTIME_DIR=${runtime}`,
+    );
+  }
+
+  /** Calls a method of KDE's global shortcut service; resolves with gdbus's answer. */
+  async globalShortcuts(path, method, ...args) {
+    return this.as(
+      'gdbus',
+      'call',
+      '--session',
+      '--dest',
+      'org.kde.kglobalaccel',
+      '--object-path',
+      path,
+      '--method',
+      method,
+      ...args,
+    );
   }
 
   /**

@@ -38,8 +38,11 @@ Json GtkDesktop::desktop_status() {
     Json status = Json::object();
     status["session"] = session_name(m_session.kind);
     // The shortcut is grabbed on the X server: under Wayland it works only while an XWayland
-    // window has the focus, so the desktop's own key binding has to run the command.
-    status["shortcut"] = m_session.kind == SessionKind::X11 ? "global" : "command";
+    // window has the focus, so unless the desktop portal bound it, the desktop's own key binding
+    // has to run the command.
+    const bool bound =
+        m_session.portal != nullptr && m_session.portal->state() == PortalShortcut::State::Bound;
+    status["shortcut"] = m_session.kind == SessionKind::X11 || bound ? "global" : "command";
     gchar* found = g_find_program_in_path("marlowen");
     status["cardCommand"] = card_command(m_session.executable, found);
     g_free(found);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/desktop_base.hpp"
+#include "platform/linux/portal_shortcut.hpp"
 #include "platform/linux/xdg_autostart.hpp"
 #include "watcher/desktop_sources.hpp"
 
@@ -17,6 +18,7 @@ class GtkDesktop final : public DesktopBase {
     struct Session {
         SessionKind kind = SessionKind::X11;
         GnomeShellHelper* gnome = nullptr;
+        const PortalShortcut* portal = nullptr;  // the shortcut through the desktop portal
         Files* files = nullptr;
         std::filesystem::path executable;
     };

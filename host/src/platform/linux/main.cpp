@@ -27,6 +27,7 @@
 #include "platform/linux/gtk_tray.hpp"
 #include "platform/linux/gtk_windows.hpp"
 #include "platform/linux/kwin_script.hpp"
+#include "platform/linux/portal_shortcut.hpp"
 #include "platform/linux/posix_files.hpp"
 #include "platform/linux/posix_single_instance.hpp"
 #include "platform/linux/wl_watcher.hpp"
@@ -122,10 +123,12 @@ int run(int argc, char** argv) {
     // KDE Plasma lends them to a script KWin runs for us.
     KWinReporter kwin(runtime_dir());
     if (session == SessionKind::Kde) kwin.start();
+    PortalShortcut portal;
     GtkDesktop desktop(
         XdgAutostart(std::filesystem::path(g_get_user_config_dir()) / "autostart", executable),
         GtkDesktop::Session{.kind = session,
                             .gnome = session == SessionKind::Gnome ? &gnome : nullptr,
+                            .portal = &portal,
                             .files = &files,
                             .executable = executable});
     SystemClock clock;
@@ -140,7 +143,17 @@ int run(int argc, char** argv) {
         .create_tray = [&configuration](
                            HostCore& core) { return create_tray(core, configuration.icon_theme); },
         .register_shortcut =
-            [&shortcut](std::function<void()> pressed) { shortcut.grab(std::move(pressed)); },
+            [&shortcut, &portal, &facts](std::function<void()> pressed) {
+                shortcut.grab(pressed);
+                // Under Wayland the X11 grab hears the key only while an XWayland window has
+                // the focus; where the desktop portal offers global shortcuts, it binds the key
+                // for every program.
+                if (!facts.wayland_display) return;
+                if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+                    portal.start(bus, std::move(pressed));
+                    g_object_unref(bus);
+                }
+            },
         .make_watcher =
             [&shell, &gnome, &kwin, &facts, session](HostCore& core) {
                 // Under a Wayland session X11 sees neither other programs' clicks nor their
