@@ -286,6 +286,9 @@ TEST_F(Win32ShellTest, EventsReachThePagesOnTheMainThreadInTheOrderTheyWereEmitt
     RecordingView popup;
     shell.set_view(kCardLabel, &card);
     shell.set_view(kPopupLabel, &popup);
+    // The pages have called the host: their bridges take events from now on.
+    shell.page_spoke(kCardLabel);
+    shell.page_spoke(kPopupLabel);
 
     EXPECT_FALSE(shell.emit_to("nothing", "dismiss", nullptr));
     ASSERT_TRUE(shell.emit_all("settings", Json{{"zone", "UTC"}}));
