@@ -381,6 +381,14 @@ export class GnomeDesktop extends SwayDesktop {
   static available = asRoot;
   #shell = null;
 
+  /** `scale`: the monitor's, as a high-density screen has it. Mutter scales only a monitor
+   * whose logical size stays at least 800 by 480, so a scaled one is larger. */
+  constructor({ scale = 1 } = {}) {
+    super();
+    this.scale = scale;
+    this.screen = scale === 1 ? WAYLAND_SCREEN : { w: 800 * scale, h: 500 * scale };
+  }
+
   async open() {
     const { runtime, home, base } = this.prepare('marlowen-gnome-');
     const busFile = join(home, 'bus');
@@ -392,7 +400,7 @@ export class GnomeDesktop extends SwayDesktop {
       `exec setpriv --reuid=${USER.uid} --regid=${USER.gid} --clear-groups -- ` +
         `dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" > ${busFile}; exec ` +
         `gnome-shell --headless --wayland --wayland-display wayland-g --unsafe-mode ` +
-        `--virtual-monitor ${WAYLAND_SCREEN.w}x${WAYLAND_SCREEN.h}'`,
+        `--virtual-monitor ${this.screen.w}x${this.screen.h}'`,
     ].join('\n');
     this.#shell = spawn('unshare', ['-m', '--propagation', 'private', 'sh', '-c', inner], {
       env: base,
@@ -436,6 +444,44 @@ export class GnomeDesktop extends SwayDesktop {
     this.env.XAUTHORITY = join(runtime, auth);
     // The shell starts in its overview, which hides the windows beneath it.
     await this.eval("imports.ui.main.overview.hide(); ''");
+    if (this.scale !== 1) await this.#scaleMonitor();
+  }
+
+  /** Scales the monitor as the display settings do, through Mutter's own interface. */
+  async #scaleMonitor() {
+    const call = (method, ...args) =>
+      this.as(
+        'gdbus',
+        'call',
+        '--session',
+        '--dest',
+        'org.gnome.Mutter.DisplayConfig',
+        '--object-path',
+        '/org/gnome/Mutter/DisplayConfig',
+        '--method',
+        `org.gnome.Mutter.DisplayConfig.${method}`,
+        ...args,
+      );
+    const state = await call('GetCurrentState');
+    const serial = /^\(uint32 (\d+)/.exec(state)?.[1];
+    const connector = /\[\(\('([^']+)'/.exec(state)?.[1];
+    const mode =
+      /\('([^']+)', \d+, \d+, [\d.]+, [\d.]+, \[[^\]]*\], \{[^}]*'is-current': <true>/.exec(
+        state,
+      )?.[1];
+    if (!serial || !connector || !mode) throw new Error(`Mutter's monitors: ${state}`);
+    const scale = this.scale.toFixed(1);
+    await call(
+      'ApplyMonitorsConfig',
+      serial,
+      '1',
+      `[(0, 0, ${scale}, 0, true, [('${connector}', '${mode}', @a{sv} {})])]`,
+      '@a{sv} {}',
+    );
+    await waitFor(
+      async () => (await call('GetCurrentState')).includes(`[(0, 0, ${scale},`),
+      'the monitor to be scaled',
+    );
   }
 
   /** org.gnome.Shell.Eval (unsafe mode, for the test's set-up only): the JSON answer's value. */
