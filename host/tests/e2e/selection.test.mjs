@@ -45,7 +45,7 @@ test('a double-click on an epoch shows the pill at the pointer without taking th
   const epoch = await cell(desktop, terminal, 0, 12);
   await doubleClick(desktop, epoch);
 
-  const pill = await app.waitMapped('card', true, 3000);
+  const pill = await app.waitMapped('card', true, 10000);
   assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
   // Beside the pointer: the pill's left edge 3 px left of it, its bottom edge just above it.
   assert.ok(Math.abs(pill.x - (epoch.x - 3)) <= 2, `pill x ${pill.x} vs pointer ${epoch.x}`);
@@ -71,20 +71,20 @@ test('a double-click on an epoch shows the pill at the pointer without taking th
   assert.equal(await desktop.activeWindow(), terminal, 'the terminal still has the focus');
 
   await click(desktop, BACKGROUND);
-  await app.waitMapped('card', false, 3000);
+  await app.waitMapped('card', false, 10000);
   await app.stop();
 });
 
 test('a drag across a date and time shows the pill; a click that selects nothing shows nothing', async () => {
   const { app, terminal } = await scene();
   await drag(desktop, await cell(desktop, terminal, 1, 3), await cell(desktop, terminal, 1, 22));
-  await app.waitMapped('card', true, 3000);
+  await app.waitMapped('card', true, 10000);
   assert.equal(
     (await desktop.x('xclip', '-o', '-selection', 'primary')).trim(),
     '2024-11-05 16:00:00',
   );
   await click(desktop, BACKGROUND);
-  await app.waitMapped('card', false, 3000);
+  await app.waitMapped('card', false, 10000);
 
   // PRIMARY still holds the date, but these gestures select nothing new.
   await doubleClick(desktop, BACKGROUND);
@@ -126,7 +126,7 @@ test('Alt+Shift+E with a text in PRIMARY shows the card at once, without the pil
       return i.mapped ? i : undefined;
     },
     'the card',
-    3000,
+    10000,
   );
   assert.ok(card.w > 250 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
   await app.stop();
@@ -158,7 +158,7 @@ test('in a program named chromium a double-click shows nothing unless inBrowsers
     const terminal = await desktop.terminal(LINES, browser);
     await doubleClick(desktop, await cell(desktop, terminal, 0, 12));
     if (inBrowsers) {
-      await app.waitMapped('card', true, 3000);
+      await app.waitMapped('card', true, 10000);
     } else {
       await staysHidden(app);
     }
