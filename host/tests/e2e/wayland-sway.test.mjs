@@ -38,6 +38,21 @@ async function expectedPoint(terminal) {
   return { x, y };
 }
 
+/** A real double-click on an epoch in a new native terminal: foot's own selection, and the pill
+ * at the terminal's corner. Resolves with the terminal. */
+async function doubleClickEpoch(app) {
+  // The epoch begins the line: a double-click a little right of the content's edge lands on it
+  // whatever the font's width.
+  const terminal = await desktop.foot(['1730793600 created ok']);
+  await sleep(700);
+  const corner = await expectedPoint(terminal);
+  await desktop.doubleClick({ x: corner.x + 12, y: corner.y - 18 });
+  const pill = await app.waitMapped('card', true, 15000);
+  assert.equal(await desktop.as('wl-paste', '--primary', '--no-newline'), '1730793600');
+  assertPillAt(pill, corner);
+  return terminal;
+}
+
 test('an epoch selected in a native terminal shows the pill at its corner; the terminal keeps the focus', async () => {
   const { app, terminal } = await scene();
   await desktop.selectPrimary('1730793600');
@@ -55,15 +70,7 @@ test('an epoch selected in a native terminal shows the pill at its corner; the t
 test('a double-click on an epoch in a native terminal, with a pointer the compositor moves, shows the pill', async () => {
   // Not a first run: the welcome window would stand over the terminal.
   const app = await launch({});
-  // The epoch begins the line: a double-click a little right of the content's edge lands on it
-  // whatever the font's width.
-  const terminal = await desktop.foot(['1730793600 created ok']);
-  await sleep(700);
-  const corner = await expectedPoint(terminal);
-  await desktop.doubleClick({ x: corner.x + 12, y: corner.y - 18 });
-  const pill = await app.waitMapped('card', true, 15000);
-  assert.equal(await desktop.as('wl-paste', '--primary', '--no-newline'), '1730793600');
-  assertPillAt(pill, corner);
+  const terminal = await doubleClickEpoch(app);
   assert.equal(await desktop.activeWindow(), terminal.app_id, 'the terminal keeps the focus');
   // Mapped is not yet painted: the screenshot is to be looked at.
   await sleep(1000);
@@ -109,14 +116,7 @@ test('marlowen --card shows the card for the current selection without taking th
 // Last: the output's scale stays with the session.
 test('at scale 2 the double-click shows the pill at the terminal, in logical pixels', async () => {
   await desktop.as('swaymsg', 'output', 'HEADLESS-1', 'scale', '2');
-  const app = await launch({});
-  const terminal = await desktop.foot(['1730793600 created ok']);
-  await sleep(700);
-  const corner = await expectedPoint(terminal);
-  await desktop.doubleClick({ x: corner.x + 12, y: corner.y - 18 });
-  const pill = await app.waitMapped('card', true, 15000);
-  assert.equal(await desktop.as('wl-paste', '--primary', '--no-newline'), '1730793600');
-  assertPillAt(pill, corner);
+  await doubleClickEpoch(await launch({}));
   await sleep(1000);
   await desktop.screenshot(join(tmpdir(), 'marlowen-sway-scale-2.png'));
 });
