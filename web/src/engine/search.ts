@@ -106,7 +106,6 @@ const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTHS, 'utc', 'gmt'].map((w) => key
  */
 const LEAD_MAX = 40;
 const BLANK = /\s/;
-const NEXT_DIGIT = /\d/g;
 
 /** What may stand between the words that lead a timestamp and its first digit. */
 function leadFill(code: number): boolean {
@@ -175,6 +174,46 @@ function blankThenDate(text: string, end: number, len: number): boolean {
   return text[q] === '\u5e74' || MONTH_KEYS.has(key3(text, q));
 }
 
+/** Whitespace as \s of a pattern takes it. */
+function isSpace(c: number): boolean {
+  if (c === 0x20 || (c >= 0x09 && c <= 0x0d)) return true;
+  if (c < 0xa0) return false;
+  return (
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
+}
+
+/**
+ * The last digit of a run that some match may take as its first number, or the first eight
+ * digits of a longer run. Every layout takes a short first number whole and puts one of a few
+ * things after it: a separator, 年, an ordinal ending or a T, or blanks and then a number, a
+ * month name, "at", @, a comma or 年. Most digit runs of a long text ("a1b2", "retry=3 size")
+ * have none of these after them and are passed over inside the pattern, before any lead-in is
+ * looked for. Blanks are followed here only by the first character of one of those; the
+ * rest is checked by mayFollowFirst.
+ */
+const FIRST_NUMBER =
+  /\d(?:(?=[-/.,@\u5e74tsnrTSNR]|\s[\s\-/]*[\d,@\u5e74aAjJfFmMsSoOnNdD])|\d{7})/g;
+
+/** After the blanks that follow a short first number: what FIRST_NUMBER lets through. */
+function mayFollowFirst(text: string, d: number, end: number): boolean {
+  let c = text.charCodeAt(end);
+  if (end - d >= 8 || !isSpace(c)) return true;
+  let q = end;
+  while (isSpace(c) || c === 0x2d || c === 0x2f) c = text.charCodeAt(++q);
+  if (isDigit(c) || c === 0x2c || c === 0x40 || c === 0x5e74) return true;
+  if ((c | 0x20) === 0x61 && (text.charCodeAt(q + 1) | 0x20) === 0x74) return true; // at
+  return MONTH_KEYS.has(key3(text, q));
+}
+
 /**
  * The matches of SEARCH from left to right, as matchAll would give them, with the pattern
  * tried only at the places a match can begin instead of at every position of the text: a
@@ -183,14 +222,17 @@ function blankThenDate(text: string, end: number, len: number): boolean {
 export function searchMatches(text: string): RegExpExecArray[] {
   const out: RegExpExecArray[] = [];
   let from = 0; // where the last match ended
-  // Each run of digits: the pattern finds where it begins (test makes no match array), the
-  // walk where it ends.
-  for (let d = 0, end = 0; ; d = Math.max(end, from)) {
-    NEXT_DIGIT.lastIndex = d;
-    if (!NEXT_DIGIT.test(text)) break;
-    d = NEXT_DIGIT.lastIndex - 1;
-    end = d + 1;
+  // Each run of digits that may begin a match: the pattern finds it (test makes no match
+  // array), the walks where it begins and ends.
+  for (let at = 0; ; at = Math.max(at, from)) {
+    FIRST_NUMBER.lastIndex = at;
+    if (!FIRST_NUMBER.test(text)) break;
+    let end = FIRST_NUMBER.lastIndex;
     while (end < text.length && isDigit(text.charCodeAt(end))) end++;
+    let d = end - 1;
+    while (d > at && isDigit(text.charCodeAt(d - 1))) d--;
+    at = end;
+    if (!mayFollowFirst(text, d, end)) continue;
     // Nothing before the run can begin a match unless a letter, a sign or a blank stands
     // right before it; the walk back stops at the end of the last match.
     const before = d > from ? text.charCodeAt(d - 1) : 0;
