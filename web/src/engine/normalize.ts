@@ -18,8 +18,13 @@ export const PAIRS: Readonly<Record<string, string>> = {
 
 const ODD_BLANKS = /[\u00a0\u2000-\u200b\u202f\u205f\u3000]/g;
 const FULL_WIDTH = /[\uff10-\uff19\uff1a\uff0c]/g;
-/** Anything the first clean-up step would change: an odd blank, a full-width form, a blank run. */
-const ODD_TEXT = /[^\S ]|\u200b|[\uff10-\uff19\uff1a\uff0c]| {2}/;
+/**
+ * Anything the first clean-up step would change: an odd blank, a full-width form, a blank
+ * run. The blanks other than the space are those of \s, spelled out: one class is looked for
+ * faster than a negated class and alternatives.
+ */
+const ODD_TEXT =
+  /[\t-\r\u00a0\u1680\u2000-\u200b\u2028\u2029\u202f\u205f\u3000\ufeff\uff10-\uff19\uff1a\uff0c]| {2}/;
 /** Runs of whitespace that one blank replaces: a lone blank already is one. */
 const BLANK_RUNS = /\s{2,}|[^\S ]/g;
 const KEY_VALUE = /^["']?[A-Za-z_][\w.\-]*["']?\s*[:=]\s*(.+)$/;

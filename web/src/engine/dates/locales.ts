@@ -124,27 +124,27 @@ const COMMA_BEFORE_ZONE = /(\d{1,2}:\d{2}(?::\d{2})?),\s*(?=[A-Za-z]{2,5}$)/;
  */
 export function fromLocale(text: string): string {
   if (text.length > LOCALE_MAX || !DIGIT.test(text) || !LETTER.test(text)) return text;
+  // Most texts hold no word of another language: they are looked through without building
+  // the rewritten text, which costs several times more.
   let translated = false;
   let dropped = false;
   let named = false;
-  let t = text.replace(WORD, (w) => {
-    const bare = bareWord(w);
-    if (CONNECTORS.has(bare)) {
-      dropped = true;
-      return ' ';
-    }
-    if (ENGLISH_NAMES.has(bare)) {
-      named = true;
-      return bare;
-    }
-    const en = english(w);
-    if (en === undefined) return w;
-    translated = true;
-    return en;
-  });
+  WORD.lastIndex = 0;
+  for (let m = WORD.exec(text); m && !translated; m = WORD.exec(text)) {
+    const bare = bareWord(m[0]);
+    if (CONNECTORS.has(bare)) dropped = true;
+    else if (ENGLISH_NAMES.has(bare)) named = true;
+    else if (english(m[0]) !== undefined) translated = true;
+  }
   // Joining words alone are only dropped around a name ("8 de mar. de 2024": the short
   // names of several languages are the English ones).
   if (!translated && !(named && dropped)) return text;
+  let t = text.replace(WORD, (w) => {
+    const bare = bareWord(w);
+    if (CONNECTORS.has(bare)) return ' ';
+    if (ENGLISH_NAMES.has(bare)) return bare;
+    return english(w) ?? w;
+  });
   // "8. März" writes the day with a dot; "14:22:10, PST" puts a comma before the zone
   t = t.replace(MONTH_AFTER_DOT, '$1 ').replace(COMMA_BEFORE_ZONE, '$1 ');
   return t.replace(/\s+/g, ' ').replace(/\s+,/g, ',').trim();
