@@ -27,8 +27,10 @@ const CONFIDENT_FOUND_MAX = 80;
 /** Further timestamps of a line offered as readings of their own, beyond the one found. */
 const FURTHER_MAX = 3;
 
+// Both alternatives begin with the one digit they share, and the epoch's look back comes after
+// it: the pattern is then tried at few places of a long text, and failed there quickly.
 export const EXTRACT =
-  /\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.])\d{10}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.])/gi;
+  /\d(?:\d{3}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.]\d)\d{9}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.]))/gi;
 
 const TEN_DIGITS = /^\d{10}/;
 const ASCII_DIGIT = /\d/;
