@@ -108,6 +108,37 @@ function english(word: string): string | undefined {
 
 const ENGLISH_NAMES = new Set([...MONTHS_EN, ...WEEKDAYS_EN]);
 
+/**
+ * The first three characters of a word (all of a shorter one) in lower case as one number,
+ * its bare length being `length`; -1 when one of them is not ASCII.
+ */
+function head(word: string, length: number): number {
+  const n = Math.min(3, length);
+  let key = n;
+  for (let i = 0; i < n; i++) {
+    const c = word.charCodeAt(i);
+    if (c >= 0x80) return -1;
+    key = key * 256 + (c >= 0x41 && c <= 0x5a ? c | 0x20 : c);
+  }
+  return key;
+}
+
+/**
+ * The heads of every word the rewriting acts on: the names of each language, their
+ * prefixes, the joining words and the English names. A word of ASCII letters whose head is
+ * not among them is none of those, and is passed over without being put in lower case.
+ */
+let heads: Set<number> | undefined;
+
+function knownHeads(): Set<number> {
+  names ??= learn();
+  const out = new Set<number>();
+  for (const words of [names.exact.keys(), names.prefix.keys(), CONNECTORS, ENGLISH_NAMES]) {
+    for (const w of words) out.add(head(w, w.length));
+  }
+  return out;
+}
+
 /** Words of any script with an optional final dot ("ven.", "März", "марта", "г."). */
 const WORD = /[\p{L}][\p{L}\-]*\.?/gu;
 /** A text worth the lookup: a digit of a date or a time, and a letter of a name. */
@@ -129,12 +160,16 @@ export function fromLocale(text: string): string {
   let translated = false;
   let dropped = false;
   let named = false;
+  heads ??= knownHeads();
   WORD.lastIndex = 0;
   for (let m = WORD.exec(text); m && !translated; m = WORD.exec(text)) {
-    const bare = bareWord(m[0]);
+    const w = m[0];
+    const h = head(w, w.charCodeAt(w.length - 1) === 0x2e ? w.length - 1 : w.length);
+    if (h >= 0 && !heads.has(h)) continue;
+    const bare = bareWord(w);
     if (CONNECTORS.has(bare)) dropped = true;
     else if (ENGLISH_NAMES.has(bare)) named = true;
-    else if (english(m[0]) !== undefined) translated = true;
+    else if (english(w) !== undefined) translated = true;
   }
   // Joining words alone are only dropped around a name ("8 de mar. de 2024": the short
   // names of several languages are the English ones).
