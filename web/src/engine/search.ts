@@ -203,8 +203,23 @@ function isSpace(c: number): boolean {
 const FIRST_NUMBER =
   /\d(?:(?=[-/.,@\u5e74tsnrTSNR]|\s[\s\-/]*[\d,@\u5e74aAjJfFmMsSoOnNdD])|\d{7})/g;
 
-/** After the blanks that follow a short first number: what FIRST_NUMBER lets through. */
+/**
+ * The lengths a layout's first number has: a day, month or hour of one or two digits, a
+ * year of four, yyMMdd, yyyyMMdd, yyyyMMddHHmmss and an epoch's 10, 13, 16 or 19; and after
+ * a month name and a blank, a day with its year glued on ("Nov 52024 08:00"), of five or
+ * six. A run of any other length ("192.168") begins no match.
+ */
+const FIRST_LENGTHS = [1, 2, 4, 6, 8, 10, 13, 14, 16, 19].reduce((bits, n) => bits | (1 << n), 0);
+const GLUED_YEAR_LENGTH = 5;
+
+/**
+ * Whether the digit run [d, end) may be a match's first number: of a length that one is,
+ * and, when blanks follow it, with what FIRST_NUMBER lets through after them checked whole.
+ */
 function mayFollowFirst(text: string, d: number, end: number): boolean {
+  const len = end - d;
+  const glued = len === GLUED_YEAR_LENGTH && isSpace(text.charCodeAt(d - 1));
+  if (!glued && (len > 19 || ((FIRST_LENGTHS >> len) & 1) === 0)) return false;
   let c = text.charCodeAt(end);
   if (end - d >= 8 || !isSpace(c)) return true;
   let q = end;
