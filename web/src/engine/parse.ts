@@ -11,7 +11,7 @@ import type {
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { GATED, leadOf } from './log-formats.ts';
+import { GATED_DIGIT_LEAD, GATED_OTHER_LEAD, leadOf } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
 import { fromLocale } from './dates/locales.ts';
 import { readIds } from './ids.ts';
@@ -88,7 +88,7 @@ function readFirst(t: string, opts: ResolvedOptions): Fragment | undefined {
     return undefined;
   }
   const lead = leadOf(t);
-  for (const [recognise, gate] of GATED) {
+  for (const [recognise, gate] of lead.digits > 0 ? GATED_DIGIT_LEAD : GATED_OTHER_LEAD) {
     if (!gate(t, lead)) continue;
     const f = recognise(t, opts);
     if (f && f.candidates.length > 0) return f;
