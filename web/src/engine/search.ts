@@ -5,6 +5,7 @@ import type { Fragment, ResolvedOptions } from './types.ts';
 import { MON, WD } from './dates/fragments.ts';
 import { MONTHS, WEEKDAYS } from './dates/fields.ts';
 import { parseZoneTail } from './zone-tail.ts';
+import { isAbbr } from './abbr.ts';
 import { FIND_PLUS } from './dates/ymd.ts';
 
 /** The time of day as the layouts write it; any number of fraction digits, so none is lost. */
@@ -395,6 +396,20 @@ export function gluedToIdentifier(text: string, start: number, end: number): boo
   return chain.includes('-') && HEX_LETTER.test(chain);
 }
 
+/** A word of two to five letters all of one case, not beginning as Z, UTC, GMT or UT do. */
+const PLAIN_WORD = /^(?:[a-fh-tv-y][a-z]{1,4}|[A-FH-TV-Y][A-Z]{1,4})$/;
+
+/**
+ * True for a token that makes every zone text holding it unreadable: a word of letters all
+ * of one case that is no abbreviation. Zone text is read token by token from its start, and
+ * such a word is no offset, no bracket, no zone name (no slash follows it, or it would have
+ * been taken with its path), no Z or UTC, no abbreviation, and (being not capitalised) no
+ * first word of a spelled-out name.
+ */
+function neverZone(token: string): boolean {
+  return PLAIN_WORD.test(token) && !isAbbr(token);
+}
+
 export interface Hit {
   start: number;
   end: number;
@@ -431,6 +446,14 @@ export function searchHits(
     const lead = tokens[0];
     if (lead !== undefined) {
       tokens = parseZoneTail(lead.text, opts) ? tailTokens(text, lead.end, MAX_TOKENS, tokens) : [];
+      // Every stretch that takes a word no zone reading begins with fails to read: the
+      // stretches are cut short before the first such word instead of each being read.
+      for (let i = 1; i < tokens.length; i++) {
+        if (neverZone(tokens[i]!.text)) {
+          tokens.length = i;
+          break;
+        }
+      }
     }
     for (let n = tokens.length; n >= 0; n--) {
       const end = n === 0 ? coreEnd : tokens[n - 1]!.end;
