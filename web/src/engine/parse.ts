@@ -145,6 +145,12 @@ function patternHits(text: string, probe: ResolvedOptions, reader: Reader): Hit[
 
 /** How many separate timestamps the hits make, counting overlapping ones once. */
 function distinct(hits: Hit[]): number {
+  // most lines have one timestamp, found by both searches: no sorted copy is made for them
+  if (hits.length < 2) return hits.length;
+  if (hits.length === 2) {
+    const [a, b] = hits as [Hit, Hit];
+    return a.start <= b.start ? (b.start >= a.end ? 2 : 1) : a.start >= b.end ? 2 : 1;
+  }
   let n = 0;
   let reach = -1;
   for (const h of [...hits].sort((a, b) => a.start - b.start)) {
