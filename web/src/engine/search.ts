@@ -222,12 +222,30 @@ function mayFollowFirst(text: string, d: number, end: number): boolean {
   const glued = len === GLUED_YEAR_LENGTH && isSpace(text.charCodeAt(d - 1));
   if (!glued && (len > 19 || ((FIRST_LENGTHS >> len) & 1) === 0)) return false;
   let c = text.charCodeAt(end);
+  if (c === 0x2e) return mayFollowDot(text, end, len);
   if (end - d >= 8 || !isSpace(c)) return true;
   let q = end;
   while (isSpace(c) || c === 0x2d || c === 0x2f) c = text.charCodeAt(++q);
   if (isDigit(c) || c === 0x2c || c === 0x40 || c === 0x5e74) return true;
   if ((c | 0x20) === 0x61 && (text.charCodeAt(q + 1) | 0x20) === 0x74) return true; // at
   return MONTH_KEYS.has(key3(text, q));
+}
+
+/**
+ * After a first number of `len` digits and the dot at `dot`: digits, as every layout has
+ * there (a fraction, or the next part of a dotted date); after a day, month or year of a
+ * dotted date, one or two of them and the next dot, or for dd.MM a blank. Versions and
+ * addresses ("v1.Pod", "37.2s", "192.168.1.10 -") are passed over here.
+ */
+function mayFollowDot(text: string, dot: number, len: number): boolean {
+  let q = dot + 1;
+  while (isDigit(text.charCodeAt(q))) q++;
+  const k = q - dot - 1;
+  if (k === 0) return false;
+  if (len > 4) return true;
+  if (k > 2) return false;
+  const after = text.charCodeAt(q);
+  return after === 0x2e || (len === 2 && k === 2 && isSpace(after));
 }
 
 /**
