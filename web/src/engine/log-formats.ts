@@ -128,7 +128,8 @@ const GATES = new Map<Recogniser, Gate>([
     readIds,
     (t) => {
       const n = t.length;
-      if (n === 36) return t.charCodeAt(8) === 0x2d;
+      // a wrapped ObjectId (objectid("…")) can be as long as a UUID
+      if (n === 36 && t.charCodeAt(8) === 0x2d) return true;
       if (n === 24 || n === 26 || n === 27)
         return isLetter(t.charCodeAt(4)) || isDigit(t.charCodeAt(4));
       return n > 24 && (lower(t.charCodeAt(0)) === 0x6f || t.charCodeAt(n - 1) === 0x29);
