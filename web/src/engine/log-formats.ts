@@ -106,7 +106,10 @@ const NAME_KEYS = new Set(
 );
 /** A month or weekday name leads the text, as every English date layout with names begins. */
 const named = (text: string): boolean => NAME_KEYS.has(key3(text));
-const oneOf = (c: number, chars: string): boolean => chars.includes(String.fromCharCode(c));
+function oneOf(c: number, chars: string): boolean {
+  for (let i = 0; i < chars.length; i++) if (chars.charCodeAt(i) === c) return true;
+  return false;
+}
 
 const ANY: Gate = () => true;
 const GATES = new Map<Recogniser, Gate>([
@@ -125,7 +128,8 @@ const GATES = new Map<Recogniser, Gate>([
     readIds,
     (t) => {
       const n = t.length;
-      if (n === 36) return t.charCodeAt(8) === 0x2d;
+      // a wrapped ObjectId (objectid("…")) can be as long as a UUID
+      if (n === 36 && t.charCodeAt(8) === 0x2d) return true;
       if (n === 24 || n === 26 || n === 27)
         return isLetter(t.charCodeAt(4)) || isDigit(t.charCodeAt(4));
       return n > 24 && (lower(t.charCodeAt(0)) === 0x6f || t.charCodeAt(n - 1) === 0x29);
@@ -172,6 +176,22 @@ export const GATED: readonly (readonly [Recogniser, Gate])[] = READERS.map((r) =
   r,
   GATES.get(r) ?? ANY,
 ]);
+
+// Readers whose gate passes only a text that begins with digits, and those whose gate passes
+// only one that does not: a text is shown only the gates that may pass it.
+const DIGITS_FIRST = new Set<Recogniser>([
+  ...[readYmd, readIsoBasic, readYearLast, readLongFraction, readEndOfDay, readDb2, readLogcat],
+  ...[readSixDigit, readUnpadded, readDottedYearless, readShortYear, readShortYearLast],
+  ...[readIsoOrdinal, readIsoWeek],
+]);
+const NO_DIGITS_FIRST = new Set<Recogniser>([
+  ...[readMonthFirst, readNow, readKlog, readPython, readZonePrefix, readMinusSign],
+]);
+
+/** GATED for a text that begins with a digit. */
+export const GATED_DIGIT_LEAD = GATED.filter(([r]) => !NO_DIGITS_FIRST.has(r));
+/** GATED for a text that does not. */
+export const GATED_OTHER_LEAD = GATED.filter(([r]) => !DIGITS_FIRST.has(r));
 
 /** How the text begins (see Lead). */
 export function leadOf(text: string): Lead {

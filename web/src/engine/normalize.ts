@@ -16,12 +16,19 @@ export const PAIRS: Readonly<Record<string, string>> = {
   '\u300c': '\u300d',
 };
 
-const ODD_BLANKS = /[\u00a0\u2000-\u200b\u202f\u205f\u3000]/g;
 const FULL_WIDTH = /[\uff10-\uff19\uff1a\uff0c]/g;
-/** Anything the first clean-up step would change: an odd blank, a full-width form, a blank run. */
-const ODD_TEXT = /[^\S ]|\u200b|[\uff10-\uff19\uff1a\uff0c]| {2}/;
-/** Runs of whitespace that one blank replaces: a lone blank already is one. */
-const BLANK_RUNS = /\s{2,}|[^\S ]/g;
+/**
+ * Anything the first clean-up step would change: an odd blank, a full-width form, a blank
+ * run. The blanks other than the space are those of \s, spelled out: one class is looked for
+ * faster than a negated class and alternatives.
+ */
+const ODD_TEXT =
+  /[\t-\r\u00a0\u1680\u2000-\u200b\u2028\u2029\u202f\u205f\u3000\ufeff\uff10-\uff19\uff1a\uff0c]| {2}/;
+/**
+ * Runs of whitespace (the zero-width space among it) that one blank replaces: a lone blank
+ * already is one.
+ */
+const BLANK_RUNS = /[\s\u200b]{2,}|[^\S ]|\u200b/g;
 const KEY_VALUE = /^["']?[A-Za-z_][\w.\-]*["']?\s*[:=]\s*(.+)$/;
 const KEPT_KEYS = /^(utc|gmt|t)$/i;
 
@@ -58,7 +65,7 @@ export function normalize(raw: unknown): string {
   // Most selections hold no odd blank, no full-width digit and no run of blanks: those are
   // only trimmed, sparing three passes over (and copies of) a long text.
   let t = ODD_TEXT.test(raw)
-    ? raw.replace(ODD_BLANKS, ' ').replace(FULL_WIDTH, fullWidth).replace(BLANK_RUNS, ' ').trim()
+    ? raw.replace(BLANK_RUNS, ' ').replace(FULL_WIDTH, fullWidth).trim()
     : raw.trim();
   for (let i = 0; i < 4; i++) {
     const next = pass(t);

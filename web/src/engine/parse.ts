@@ -11,7 +11,7 @@ import type {
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { GATED, leadOf } from './log-formats.ts';
+import { GATED_DIGIT_LEAD, GATED_OTHER_LEAD, leadOf } from './log-formats.ts';
 import { fromChinese } from './dates/chinese.ts';
 import { fromLocale } from './dates/locales.ts';
 import { readIds } from './ids.ts';
@@ -27,8 +27,10 @@ const CONFIDENT_FOUND_MAX = 80;
 /** Further timestamps of a line offered as readings of their own, beyond the one found. */
 const FURTHER_MAX = 3;
 
+// Both alternatives begin with the one digit they share, and the epoch's look back comes after
+// it: the pattern is then tried at few places of a long text, and failed there quickly.
 export const EXTRACT =
-  /\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.])\d{10}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.])/gi;
+  /\d(?:\d{3}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d{1,9})?)?(?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)(?![A-Za-z]))?|(?<![\w.]\d)\d{9}(?:\d{3}){0,3}(?:\.\d{1,9})?(?![\w.]))/gi;
 
 const TEN_DIGITS = /^\d{10}/;
 const ASCII_DIGIT = /\d/;
@@ -86,7 +88,7 @@ function readFirst(t: string, opts: ResolvedOptions): Fragment | undefined {
     return undefined;
   }
   const lead = leadOf(t);
-  for (const [recognise, gate] of GATED) {
+  for (const [recognise, gate] of lead.digits > 0 ? GATED_DIGIT_LEAD : GATED_OTHER_LEAD) {
     if (!gate(t, lead)) continue;
     const f = recognise(t, opts);
     if (f && f.candidates.length > 0) return f;
@@ -143,6 +145,12 @@ function patternHits(text: string, probe: ResolvedOptions, reader: Reader): Hit[
 
 /** How many separate timestamps the hits make, counting overlapping ones once. */
 function distinct(hits: Hit[]): number {
+  // most lines have one timestamp, found by both searches: no sorted copy is made for them
+  if (hits.length < 2) return hits.length;
+  if (hits.length === 2) {
+    const [a, b] = hits as [Hit, Hit];
+    return a.start <= b.start ? (b.start >= a.end ? 2 : 1) : a.start >= b.end ? 2 : 1;
+  }
   let n = 0;
   let reach = -1;
   for (const h of [...hits].sort((a, b) => a.start - b.start)) {

@@ -5,6 +5,7 @@ import type { Fragment, ResolvedOptions } from './types.ts';
 import { MON, WD } from './dates/fragments.ts';
 import { MONTHS, WEEKDAYS } from './dates/fields.ts';
 import { parseZoneTail } from './zone-tail.ts';
+import { isAbbr } from './abbr.ts';
 import { FIND_PLUS } from './dates/ymd.ts';
 
 /** The time of day as the layouts write it; any number of fraction digits, so none is lost. */
@@ -106,7 +107,6 @@ const LEAD_WORDS = new Set([...WEEKDAYS, ...MONTHS, 'utc', 'gmt'].map((w) => key
  */
 const LEAD_MAX = 40;
 const BLANK = /\s/;
-const NEXT_DIGIT = /\d/g;
 
 /** What may stand between the words that lead a timestamp and its first digit. */
 function leadFill(code: number): boolean {
@@ -175,6 +175,79 @@ function blankThenDate(text: string, end: number, len: number): boolean {
   return text[q] === '\u5e74' || MONTH_KEYS.has(key3(text, q));
 }
 
+/** Whitespace as \s of a pattern takes it. */
+function isSpace(c: number): boolean {
+  if (c === 0x20 || (c >= 0x09 && c <= 0x0d)) return true;
+  if (c < 0xa0) return false;
+  return (
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
+}
+
+/**
+ * The last digit of a run that some match may take as its first number, or the first eight
+ * digits of a longer run. Every layout takes a short first number whole and puts one of a few
+ * things after it: a separator, 年, an ordinal ending or a T, or blanks and then a number, a
+ * month name, "at", @, a comma or 年. Most digit runs of a long text ("a1b2", "retry=3 size")
+ * have none of these after them and are passed over inside the pattern, before any lead-in is
+ * looked for. Blanks are followed here only by the first character of one of those; the
+ * rest is checked by mayFollowFirst.
+ */
+const FIRST_NUMBER =
+  /\d(?:(?=[-/.,@\u5e74tsnrTSNR]|\s[\s\-/]*[\d,@\u5e74aAjJfFmMsSoOnNdD])|\d{7})/g;
+
+/**
+ * The lengths a layout's first number has: a day, month or hour of one or two digits, a
+ * year of four, yyMMdd, yyyyMMdd, yyyyMMddHHmmss and an epoch's 10, 13, 16 or 19; and after
+ * a month name and a blank, a day with its year glued on ("Nov 52024 08:00"), of five or
+ * six. A run of any other length ("192.168") begins no match.
+ */
+const FIRST_LENGTHS = [1, 2, 4, 6, 8, 10, 13, 14, 16, 19].reduce((bits, n) => bits | (1 << n), 0);
+const GLUED_YEAR_LENGTH = 5;
+
+/**
+ * Whether the digit run [d, end) may be a match's first number: of a length that one is,
+ * and, when blanks follow it, with what FIRST_NUMBER lets through after them checked whole.
+ */
+function mayFollowFirst(text: string, d: number, end: number): boolean {
+  const len = end - d;
+  const glued = len === GLUED_YEAR_LENGTH && isSpace(text.charCodeAt(d - 1));
+  if (!glued && (len > 19 || ((FIRST_LENGTHS >> len) & 1) === 0)) return false;
+  let c = text.charCodeAt(end);
+  if (c === 0x2e) return mayFollowDot(text, end, len);
+  if (end - d >= 8 || !isSpace(c)) return true;
+  let q = end;
+  while (isSpace(c) || c === 0x2d || c === 0x2f) c = text.charCodeAt(++q);
+  if (isDigit(c) || c === 0x2c || c === 0x40 || c === 0x5e74) return true;
+  if ((c | 0x20) === 0x61 && (text.charCodeAt(q + 1) | 0x20) === 0x74) return true; // at
+  return MONTH_KEYS.has(key3(text, q));
+}
+
+/**
+ * After a first number of `len` digits and the dot at `dot`: digits, as every layout has
+ * there (a fraction, or the next part of a dotted date); after a day, month or year of a
+ * dotted date, one or two of them and the next dot, or for dd.MM a blank. Versions and
+ * addresses ("v1.Pod", "37.2s", "192.168.1.10 -") are passed over here.
+ */
+function mayFollowDot(text: string, dot: number, len: number): boolean {
+  let q = dot + 1;
+  while (isDigit(text.charCodeAt(q))) q++;
+  const k = q - dot - 1;
+  if (k === 0) return false;
+  if (len > 4) return true;
+  if (k > 2) return false;
+  const after = text.charCodeAt(q);
+  return after === 0x2e || (len === 2 && k === 2 && isSpace(after));
+}
+
 /**
  * The matches of SEARCH from left to right, as matchAll would give them, with the pattern
  * tried only at the places a match can begin instead of at every position of the text: a
@@ -183,14 +256,17 @@ function blankThenDate(text: string, end: number, len: number): boolean {
 export function searchMatches(text: string): RegExpExecArray[] {
   const out: RegExpExecArray[] = [];
   let from = 0; // where the last match ended
-  // Each run of digits: the pattern finds where it begins (test makes no match array), the
-  // walk where it ends.
-  for (let d = 0, end = 0; ; d = Math.max(end, from)) {
-    NEXT_DIGIT.lastIndex = d;
-    if (!NEXT_DIGIT.test(text)) break;
-    d = NEXT_DIGIT.lastIndex - 1;
-    end = d + 1;
+  // Each run of digits that may begin a match: the pattern finds it (test makes no match
+  // array), the walks where it begins and ends.
+  for (let at = 0; ; at = Math.max(at, from)) {
+    FIRST_NUMBER.lastIndex = at;
+    if (!FIRST_NUMBER.test(text)) break;
+    let end = FIRST_NUMBER.lastIndex;
     while (end < text.length && isDigit(text.charCodeAt(end))) end++;
+    let d = end - 1;
+    while (d > at && isDigit(text.charCodeAt(d - 1))) d--;
+    at = end;
+    if (!mayFollowFirst(text, d, end)) continue;
     // Nothing before the run can begin a match unless a letter, a sign or a blank stands
     // right before it; the walk back stops at the end of the last match.
     const before = d > from ? text.charCodeAt(d - 1) : 0;
@@ -338,6 +414,20 @@ export function gluedToIdentifier(text: string, start: number, end: number): boo
   return chain.includes('-') && HEX_LETTER.test(chain);
 }
 
+/** A word of two to five letters all of one case, not beginning as Z, UTC, GMT or UT do. */
+const PLAIN_WORD = /^(?:[a-fh-tv-y][a-z]{1,4}|[A-FH-TV-Y][A-Z]{1,4})$/;
+
+/**
+ * True for a token that makes every zone text holding it unreadable: a word of letters all
+ * of one case that is no abbreviation. Zone text is read token by token from its start, and
+ * such a word is no offset, no bracket, no zone name (no slash follows it, or it would have
+ * been taken with its path), no Z or UTC, no abbreviation, and (being not capitalised) no
+ * first word of a spelled-out name.
+ */
+function neverZone(token: string): boolean {
+  return PLAIN_WORD.test(token) && !isAbbr(token);
+}
+
 export interface Hit {
   start: number;
   end: number;
@@ -374,6 +464,14 @@ export function searchHits(
     const lead = tokens[0];
     if (lead !== undefined) {
       tokens = parseZoneTail(lead.text, opts) ? tailTokens(text, lead.end, MAX_TOKENS, tokens) : [];
+      // Every stretch that takes a word no zone reading begins with fails to read: the
+      // stretches are cut short before the first such word instead of each being read.
+      for (let i = 1; i < tokens.length; i++) {
+        if (neverZone(tokens[i]!.text)) {
+          tokens.length = i;
+          break;
+        }
+      }
     }
     for (let n = tokens.length; n >= 0; n--) {
       const end = n === 0 ? coreEnd : tokens[n - 1]!.end;

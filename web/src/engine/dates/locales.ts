@@ -108,6 +108,37 @@ function english(word: string): string | undefined {
 
 const ENGLISH_NAMES = new Set([...MONTHS_EN, ...WEEKDAYS_EN]);
 
+/**
+ * The first three characters of a word (all of a shorter one) in lower case as one number,
+ * its bare length being `length`; -1 when one of them is not ASCII.
+ */
+function head(word: string, length: number): number {
+  const n = Math.min(3, length);
+  let key = n;
+  for (let i = 0; i < n; i++) {
+    const c = word.charCodeAt(i);
+    if (c >= 0x80) return -1;
+    key = key * 256 + (c >= 0x41 && c <= 0x5a ? c | 0x20 : c);
+  }
+  return key;
+}
+
+/**
+ * The heads of every word the rewriting acts on: the names of each language, their
+ * prefixes, the joining words and the English names. A word of ASCII letters whose head is
+ * not among them is none of those, and is passed over without being put in lower case.
+ */
+let heads: Set<number> | undefined;
+
+function knownHeads(): Set<number> {
+  names ??= learn();
+  const out = new Set<number>();
+  for (const words of [names.exact.keys(), names.prefix.keys(), CONNECTORS, ENGLISH_NAMES]) {
+    for (const w of words) out.add(head(w, w.length));
+  }
+  return out;
+}
+
 /** Words of any script with an optional final dot ("ven.", "März", "марта", "г."). */
 const WORD = /[\p{L}][\p{L}\-]*\.?/gu;
 /** A text worth the lookup: a digit of a date or a time, and a letter of a name. */
@@ -124,27 +155,31 @@ const COMMA_BEFORE_ZONE = /(\d{1,2}:\d{2}(?::\d{2})?),\s*(?=[A-Za-z]{2,5}$)/;
  */
 export function fromLocale(text: string): string {
   if (text.length > LOCALE_MAX || !DIGIT.test(text) || !LETTER.test(text)) return text;
+  // Most texts hold no word of another language: they are looked through without building
+  // the rewritten text, which costs several times more.
   let translated = false;
   let dropped = false;
   let named = false;
-  let t = text.replace(WORD, (w) => {
+  heads ??= knownHeads();
+  WORD.lastIndex = 0;
+  for (let m = WORD.exec(text); m && !translated; m = WORD.exec(text)) {
+    const w = m[0];
+    const h = head(w, w.charCodeAt(w.length - 1) === 0x2e ? w.length - 1 : w.length);
+    if (h >= 0 && !heads.has(h)) continue;
     const bare = bareWord(w);
-    if (CONNECTORS.has(bare)) {
-      dropped = true;
-      return ' ';
-    }
-    if (ENGLISH_NAMES.has(bare)) {
-      named = true;
-      return bare;
-    }
-    const en = english(w);
-    if (en === undefined) return w;
-    translated = true;
-    return en;
-  });
+    if (CONNECTORS.has(bare)) dropped = true;
+    else if (ENGLISH_NAMES.has(bare)) named = true;
+    else if (english(w) !== undefined) translated = true;
+  }
   // Joining words alone are only dropped around a name ("8 de mar. de 2024": the short
   // names of several languages are the English ones).
   if (!translated && !(named && dropped)) return text;
+  let t = text.replace(WORD, (w) => {
+    const bare = bareWord(w);
+    if (CONNECTORS.has(bare)) return ' ';
+    if (ENGLISH_NAMES.has(bare)) return bare;
+    return english(w) ?? w;
+  });
   // "8. März" writes the day with a dot; "14:22:10, PST" puts a comma before the zone
   t = t.replace(MONTH_AFTER_DOT, '$1 ').replace(COMMA_BEFORE_ZONE, '$1 ');
   return t.replace(/\s+/g, ' ').replace(/\s+,/g, ',').trim();

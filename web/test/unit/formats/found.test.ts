@@ -380,6 +380,8 @@ test('readers chosen by the first character read what trying every reader reads'
     'UTC: 2024-11-05 08:00:00',
     'I1105 16:00:00.123456',
     '２０２４－１１－０５',
+    // as long as a UUID, without its dash
+    'ObjectId("507f1f77bcf86cd799439011")',
   ];
   // Chinese texts are rewritten before any reader sees them; the rest go to the readers as they are
   const plain = (text: string) => fromChinese(text) === text;
