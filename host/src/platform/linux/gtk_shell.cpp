@@ -234,6 +234,7 @@ void GtkShell::post_to_main(std::function<void()> task) { marlowen::post_to_main
 
 void GtkShell::deliver_to_view(GtkNative& native, const std::string& event,
                                const std::string& payload_json) {
+    if (native.view == nullptr) return;
     post_to_page(native.view, event_message(event, payload_json));
 }
 

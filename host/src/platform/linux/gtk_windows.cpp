@@ -80,16 +80,51 @@ GtkWindow* make_window(const WindowSpec& spec) {
     return window;
 }
 
+struct PageOnShow {
+    WebKitWebView* view;
+    std::string_view page;
+};
+
+void load_on_first_show(GtkWidget* window, gpointer data) {
+    const auto* page = static_cast<const PageOnShow*>(data);
+    if (webkit_web_view_get_uri(page->view) == nullptr) load_page(page->view, page->page);
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(load_on_first_show),
+                                         data);
+}
+
 }  // namespace
 
-std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core) {
-    WebKitWebContext* context = make_page_context();
-    WebKitSettings* settings = view_settings();
-    WebKitWebView* first_view = nullptr;
+std::expected<void, std::string> create_windows(GtkShell& shell) {
     for (const WindowSpec& spec : kWindowTable) {
         GtkWindow* window = make_window(spec);
         if (window == nullptr)
             return std::unexpected("cannot create the window " + std::string(spec.label));
+        // Realised, not shown: the native window exists from now on, for the watcher and for
+        // the card's focus changes.
+        gtk_widget_realize(GTK_WIDGET(window));
+        // Wayland compositors manage XWayland's windows their own way: Sway centres a tooltip
+        // and gives it the focus. Unmanaged, the card stays where it is put and never takes
+        // the focus.
+        if (spec.label == kCardLabel && std::getenv("WAYLAND_DISPLAY") != nullptr) {
+            gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(window)), TRUE);
+        }
+        shell.add_window(std::string(spec.label), GtkNative{window, nullptr});
+        // Lives as long as the window, which lives as long as the process.
+        auto* handlers = new WindowHandlers{&shell, spec.label};
+        g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), handlers);
+        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), handlers);
+    }
+    return {};
+}
+
+std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core) {
+    WebKitWebContext* context = make_page_context();
+    WebKitSettings* settings = view_settings();
+    WebKitWebView* first_view = nullptr;
+    for (const WindowSpec& spec : kWindowTable) {
+        GtkNative* native = shell.native(spec.label);
+        if (native == nullptr)
+            return std::unexpected("no window for the page of " + std::string(spec.label));
         WebKitUserContentManager* bridge = make_bridge(core);
         // Related views share the first one's web process, so three pages cost one process.
         auto* view = WEBKIT_WEB_VIEW(
@@ -107,23 +142,21 @@ std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core)
             webkit_web_view_set_background_color(view, &clear);
         }
         attach_bridge(bridge, view, core, spec.label);
-        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        gtk_container_add(GTK_CONTAINER(native->window), GTK_WIDGET(view));
         gtk_widget_show(GTK_WIDGET(view));
-        // Realised, not shown: the native window exists from now on, for the watcher and for
-        // the card's focus changes.
-        gtk_widget_realize(GTK_WIDGET(window));
-        // Wayland compositors manage XWayland's windows their own way: Sway centres a tooltip
-        // and gives it the focus. Unmanaged, the card stays where it is put and never takes
-        // the focus.
-        if (spec.label == kCardLabel && std::getenv("WAYLAND_DISPLAY") != nullptr) {
-            gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(window)), TRUE);
+        native->view = view;
+        prepare_page(view);
+        // The welcome page shows on the first run and from the tray only: most starts never
+        // need it, and loading it costs the web process memory and the card's first moments.
+        if (spec.label == kWelcomeLabel && !gtk_widget_get_visible(GTK_WIDGET(native->window))) {
+            auto* page = new PageOnShow{view, spec.page};
+            g_signal_connect_data(
+                native->window, "show", G_CALLBACK(load_on_first_show), page,
+                [](gpointer data, GClosure*) { delete static_cast<PageOnShow*>(data); },
+                G_CONNECT_DEFAULT);
+        } else {
+            load_page(view, spec.page);
         }
-        shell.add_window(std::string(spec.label), GtkNative{window, view});
-        // Lives as long as the window, which lives as long as the process.
-        auto* handlers = new WindowHandlers{&shell, spec.label};
-        g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), handlers);
-        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), handlers);
-        load_page(view, spec.page);
     }
     g_object_unref(settings);
     shell.follow_compositing();

@@ -76,6 +76,22 @@ int materialise_configuration(Configuration& configuration) {
     return configuration.ok ? 0 : kConfigurationUnreadable;
 }
 
+void load_pages_soon(GtkShell& shell, HostCore& core) {
+    struct Pages {
+        GtkShell* shell;
+        HostCore* core;
+    };
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            std::unique_ptr<Pages> pages(static_cast<Pages*>(data));
+            if (auto made = create_pages(*pages->shell, *pages->core); !made) {
+                fail(build_failure(made.error()));
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new Pages{&shell, &core});
+}
+
 int run(int argc, char** argv) {
     // Read before anything else: the help, the version and a mistyped option touch neither the
     // display nor the running program.
@@ -135,9 +151,16 @@ int run(int argc, char** argv) {
         .files = files,
         .clock = clock,
         .account_bodies = make_linux_account_bodies(),
-        .create_windows = [&shell](HostCore& core) { return create_windows(shell, core); },
-        .create_tray = [&configuration](
-                           HostCore& core) { return create_tray(core, configuration.icon_theme); },
+        .create_windows = [&shell](HostCore&) { return create_windows(shell); },
+        .create_tray =
+            [&configuration, &shell](HostCore& core) {
+                auto tray = create_tray(core, configuration.icon_theme);
+                // The pages follow once the event loop has put the tray icon up: the engine's
+                // display set-up alone holds the main thread for some 150 ms, and no one sees
+                // the hidden windows until their pages have loaded anyway.
+                if (tray) load_pages_soon(shell, core);
+                return tray;
+            },
         .register_shortcut =
             [&shortcut](std::function<void()> pressed) { shortcut.grab(std::move(pressed)); },
         .make_watcher =
