@@ -80,16 +80,38 @@ GtkWindow* make_window(const WindowSpec& spec) {
     return window;
 }
 
-struct PageOnShow {
+// A page that waits before it loads: for its window to show, or for another page.
+struct LaterPage {
     WebKitWebView* view;
     std::string_view page;
 };
 
+void load_later_page(const LaterPage& later) {
+    if (webkit_web_view_get_uri(later.view) == nullptr) load_page(later.view, later.page);
+}
+
+void delete_later_page(gpointer data, GClosure*) { delete static_cast<LaterPage*>(data); }
+
 void load_on_first_show(GtkWidget* window, gpointer data) {
-    const auto* page = static_cast<const PageOnShow*>(data);
-    if (webkit_web_view_get_uri(page->view) == nullptr) load_page(page->view, page->page);
+    load_later_page(*static_cast<const LaterPage*>(data));
     g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(load_on_first_show),
                                          data);
+}
+
+void load_once_loaded(WebKitWebView* first, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    load_later_page(*static_cast<const LaterPage*>(data));
+    g_signal_handlers_disconnect_by_func(first, reinterpret_cast<gpointer>(load_once_loaded), data);
+}
+
+void load_when_shown(GtkWindow* window, WebKitWebView* view, std::string_view page) {
+    g_signal_connect_data(window, "show", G_CALLBACK(load_on_first_show), new LaterPage{view, page},
+                          delete_later_page, G_CONNECT_DEFAULT);
+}
+
+void load_after(WebKitWebView* first, WebKitWebView* view, std::string_view page) {
+    g_signal_connect_data(first, "load-changed", G_CALLBACK(load_once_loaded),
+                          new LaterPage{view, page}, delete_later_page, G_CONNECT_DEFAULT);
 }
 
 }  // namespace
@@ -121,6 +143,7 @@ std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core) {
     WebKitWebContext* context = make_page_context();
     WebKitSettings* settings = view_settings();
     WebKitWebView* first_view = nullptr;
+    WebKitWebView* card_view = nullptr;
     for (const WindowSpec& spec : kWindowTable) {
         GtkNative* native = shell.native(spec.label);
         if (native == nullptr)
@@ -146,17 +169,18 @@ std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core) {
         gtk_widget_show(GTK_WIDGET(view));
         native->view = view;
         prepare_page(view);
-        // The welcome page shows on the first run and from the tray only: most starts never
-        // need it, and loading it costs the web process memory and the card's first moments.
-        if (spec.label == kWelcomeLabel && !gtk_widget_get_visible(GTK_WIDGET(native->window))) {
-            auto* page = new PageOnShow{view, spec.page};
-            g_signal_connect_data(
-                native->window, "show", G_CALLBACK(load_on_first_show), page,
-                [](gpointer data, GClosure*) { delete static_cast<PageOnShow*>(data); },
-                G_CONNECT_DEFAULT);
-        } else {
+        if (spec.label == kCardLabel) card_view = view;
+        if (spec.label == kCardLabel || gtk_widget_get_visible(GTK_WIDGET(native->window))) {
             load_page(view, spec.page);
+            continue;
         }
+        // A window that is not up yet loads its page when it first shows. Until then the popup
+        // waits for the card's page, so that the web process serves the card's first selection
+        // first; the welcome page shows on the first run and from the tray only, and most starts
+        // never need it.
+        load_when_shown(native->window, view, spec.page);
+        if (spec.label == kPopupLabel && card_view != nullptr)
+            load_after(card_view, view, spec.page);
     }
     g_object_unref(settings);
     shell.follow_compositing();
