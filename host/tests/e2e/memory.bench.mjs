@@ -44,13 +44,16 @@ try {
     await sleep(450); // past the double-click time: the next click starts afresh
   }
   const used = programPss(app.process.pid);
+  const usedMappers = webkitMappers();
   await sleep(60000);
   const idle = programPss(app.process.pid);
+  const idleMappers = webkitMappers();
   await app.stop();
 
   const mb = (v) => `${v.toFixed(1)} MB`;
+  // Another program's WebKit processes share the library's pages and lower the figures beside it.
   console.log(
-    `memory over use (program and web processes, PSS; ${mappers} processes mapped WebKit at the start)`,
+    `memory over use (program and web processes, PSS; processes mapping WebKit: ${mappers} at the start, ${usedMappers} after the gestures, ${idleMappers} after the idle minute)`,
   );
   console.log(
     `  after start ${mb(started)}; after ${GESTURES} gestures (${cards} cards opened, ` +

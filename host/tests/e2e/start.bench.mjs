@@ -2,8 +2,9 @@
 // virtual desktop. Prints each figure beside its goal; never fails on a slow machine.
 
 import { spawn } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { Desktop, App, PROGRAM, makeHome, sleep } from './harness.mjs';
-import { children, pss } from './processes.mjs';
+import { children, pss, webkitMappers } from './processes.mjs';
 
 const RUNS = 5;
 
@@ -17,7 +18,7 @@ function median(values) {
  * is pressed every 100 ms until the card window maps.
  */
 async function startToCard(desktop) {
-  const home = makeHome();
+  const home = usedHome();
   const app = new App(desktop, home);
   const started = performance.now();
   const child = spawn(PROGRAM, [], { env: app.env, stdio: 'ignore' });
@@ -40,39 +41,97 @@ async function startToCard(desktop) {
   return elapsed;
 }
 
+/** A home that has run the program before: most starts are not the first one. */
+function usedHome() {
+  const home = makeHome();
+  mkdirSync(home.configDir, { recursive: true });
+  writeFileSync(home.settingsFile, '{}');
+  return home;
+}
+
+/**
+ * From the start to the three windows and the tray icon, as a user's desktop sees them. Each look
+ * costs two small programs, so that on a machine of two cores the looking slows the start little:
+ * the program's windows by its process id, each asked its role once, and the visible windows named
+ * after the program, of which the tray icon is the one that holds no page.
+ */
+async function startToTray(desktop, home) {
+  const started = performance.now();
+  const app = new App(desktop, home);
+  app.process = spawn(PROGRAM, [], { env: app.env, stdio: 'ignore' });
+  // As the harness's own launch gives it, so that `stop` can wait for the end.
+  app.process.exited = new Promise((resolve) =>
+    app.process.on('exit', (code, signal) => resolve({ code, signal })),
+  );
+  const roles = new Map();
+  let windows;
+  let tray = false;
+  for (let i = 0; i < 1500 && !(windows && tray); i++) {
+    if (!windows) {
+      for (const id of await desktop.windowsOf('', '--pid', String(app.process.pid))) {
+        if (roles.has(id)) continue;
+        roles.set(
+          id,
+          /WM_WINDOW_ROLE\(STRING\) = "(\w+)"/.exec(await desktop.prop(id, 'WM_WINDOW_ROLE'))?.[1],
+        );
+      }
+      const found = Object.fromEntries([...roles].filter(([, r]) => r).map(([id, r]) => [r, id]));
+      if (found.card && found.popup && found.welcome) windows = found;
+    }
+    if (!tray) {
+      const pages = [...roles].filter(([, r]) => r).map(([id]) => id);
+      const shown = await desktop.windowsOf('^Marlowen$', '--onlyvisible', '--name');
+      tray = shown.some((id) => !pages.includes(id));
+    }
+    if (!(windows && tray)) await sleep(10);
+  }
+  const elapsed = performance.now() - started;
+  if (!windows || !tray) throw new Error('the windows or the tray icon never came');
+  app.windows = windows;
+  return { app, elapsed };
+}
+
 const desktop = await Desktop.start();
 try {
   const starts = [];
+  const firstStarts = [];
   let memory = [];
-  for (let run = 0; run < RUNS; run++) {
-    const home = makeHome();
-    const started = performance.now();
-    // Resolves once the three windows and the tray icon exist.
-    const app = await App.launch(desktop, home);
-    starts.push(performance.now() - started);
-    if (run === RUNS - 1) {
+  let mappers = 0;
+  for (let run = 0; run < RUNS * 2; run++) {
+    // Alternately a start after an earlier one and a first start (which shows the welcome).
+    const first = run % 2 === 1;
+    const home = first ? makeHome() : usedHome();
+    const { app, elapsed } = await startToTray(desktop, home);
+    (first ? firstStarts : starts).push(elapsed);
+    if (run === RUNS * 2 - 2) {
       await sleep(8000); // idle: pages loaded, start-up work done
       const pids = [app.process.pid, ...children(app.process.pid)];
-      memory = pids.map((pid) => ({ pid, kb: pss(pid) }));
+      memory = pids.map((pid) => ({
+        pid,
+        name: readFileSync(`/proc/${pid}/comm`, 'utf8').trim(),
+        kb: pss(pid),
+      }));
+      mappers = webkitMappers();
     }
     await app.stop();
     home.remove();
   }
   await desktop.x('bash', '-c', "printf '1730793600' | xclip -selection primary >/dev/null 2>&1");
   const cards = [];
-  for (let run = 0; run < 3; run++) cards.push(await startToCard(desktop));
+  for (let run = 0; run < RUNS; run++) cards.push(await startToCard(desktop));
   const total = memory.reduce((sum, m) => sum + m.kb, 0) / 1024;
   console.log(
-    `desktop start to tray icon and three windows: median ${median(starts).toFixed(0)} ms over ${RUNS} starts (goal < 1000 ms)`,
+    `desktop start to tray icon and three windows: median ${median(starts).toFixed(0)} ms over ${RUNS} starts (goal ≤ 400 ms); first start, welcome shown: median ${median(firstStarts).toFixed(0)} ms`,
   );
   const shown = cards.filter((t) => t !== undefined);
   console.log(
     shown.length === cards.length
-      ? `desktop start to the card page ready for its first selection: median ${median(shown).toFixed(0)} ms over ${cards.length} starts (goal < 1500 ms)`
+      ? `desktop start to the card page ready for its first selection: median ${median(shown).toFixed(0)} ms over ${cards.length} starts (goal ≤ 800 ms)`
       : `desktop start to the card page ready: the card never showed in ${cards.length - shown.length} of ${cards.length} starts`,
   );
+  const parts = memory.map((m) => `${m.name} ${(m.kb / 1024).toFixed(1)}`).join(', ');
   console.log(
-    `desktop idle memory, program and web processes (${memory.length}): ${total.toFixed(1)} MB PSS (goal < 150 MB)`,
+    `desktop idle memory, program, web and network processes: ${total.toFixed(1)} MB PSS (${parts}; ${mappers} processes mapped WebKit) (goal ≤ 120 MB)`,
   );
 } finally {
   await desktop.stop();

@@ -51,8 +51,10 @@ struct Program {
     Program() {
         shell = std::make_unique<GtkShell>();
         core = std::make_unique<HostCore>(Platform{*shell, desktop, files, clock}, AccountBodies{});
-        auto created = create_windows(*shell, *core);
+        auto created = create_windows(*shell);
         EXPECT_TRUE(created.has_value());
+        auto pages = create_pages(*shell, *core);
+        EXPECT_TRUE(pages.has_value());
     }
 
     TempDir dir;
@@ -102,7 +104,7 @@ std::string run_js(std::string_view label, const std::string& body) {
 class WebViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* label : {"card", "popup", "welcome"}) {
+        for (const char* label : {"card", "popup"}) {
             ASSERT_TRUE(spin_until([&] {
                 return webkit_web_view_get_estimated_load_progress(view_of(label)) >= 1.0 &&
                        !webkit_web_view_is_loading(view_of(label));
@@ -111,6 +113,19 @@ class WebViewTest : public ::testing::Test {
         }
     }
 };
+
+// Most starts never show the welcome window, so its page waits until the window first shows.
+TEST_F(WebViewTest, WelcomePageLoadsWhenItsWindowFirstShows) {
+    EXPECT_EQ(webkit_web_view_get_uri(view_of("welcome")), nullptr);
+    ASSERT_TRUE(program->shell->show("welcome"));
+    ASSERT_TRUE(spin_until([] {
+        return webkit_web_view_get_estimated_load_progress(view_of("welcome")) >= 1.0 &&
+               !webkit_web_view_is_loading(view_of("welcome"));
+    }));
+    EXPECT_EQ(run_js("welcome", "return typeof window.__MARLOWEN__.invoke;"), "\"function\"");
+    EXPECT_EQ(run_js("welcome", "return location.pathname;"), "\"/welcome.html\"");
+    ASSERT_TRUE(program->shell->hide("welcome"));
+}
 
 TEST_F(WebViewTest, CommandsReachTheCoreAndRejectionsComeBackAsText) {
     EXPECT_EQ(run_js("popup", "return await window.__MARLOWEN__.invoke('version');"),

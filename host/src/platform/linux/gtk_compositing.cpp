@@ -51,7 +51,7 @@ void GtkShell::set_corner_radius(std::string_view label, double radius) {
 void GtkShell::follow_compositing() {
     GdkScreen* screen = gdk_screen_get_default();
     GtkNative* card = native(kCardLabel);
-    if (screen == nullptr || card == nullptr) return;
+    if (screen == nullptr || card == nullptr || card->view == nullptr) return;
     m_composited = gdk_screen_is_composited(screen) != FALSE;
     g_signal_connect(screen, "composited-changed", G_CALLBACK(on_composited_changed), this);
     g_signal_connect(card->window, "size-allocate", G_CALLBACK(on_card_allocated), this);
@@ -61,7 +61,7 @@ void GtkShell::follow_compositing() {
 
 void GtkShell::apply_compositing(std::string_view label) {
     GtkNative* handles = native(label);
-    if (handles == nullptr) return;
+    if (handles == nullptr || handles->view == nullptr) return;
     webkit_web_view_evaluate_javascript(handles->view, m_composited ? kMarkClear : kMarkOpaque, -1,
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
     if (m_composited || handles->corner_radius <= 0) {

@@ -80,9 +80,17 @@ std::optional<bool> GtkShell::is_visible(std::string_view label) {
     return gtk_widget_get_visible(GTK_WIDGET(w)) != FALSE;
 }
 
+void GtkShell::make_pages_now() {
+    if (!m_make_pages) return;
+    const std::function<void()> make = std::move(m_make_pages);
+    m_make_pages = nullptr;
+    make();
+}
+
 bool GtkShell::show(std::string_view label) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
+    make_pages_now();
     gtk_widget_show(GTK_WIDGET(w));
     return true;
 }
@@ -97,6 +105,7 @@ bool GtkShell::hide(std::string_view label) {
 bool GtkShell::focus(std::string_view label) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
+    make_pages_now();
     present_now(w);
     return true;
 }
@@ -176,6 +185,7 @@ bool GtkShell::set_activatable(std::string_view label, bool activatable) {
 bool GtkShell::show_on_top_without_activation(std::string_view label) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
+    make_pages_now();
     gtk_window_set_keep_above(w, TRUE);
     gtk_widget_show(GTK_WIDGET(w));
     if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w))) gdk_window_raise(gdk_window);
@@ -234,6 +244,7 @@ void GtkShell::post_to_main(std::function<void()> task) { marlowen::post_to_main
 
 void GtkShell::deliver_to_view(GtkNative& native, const std::string& event,
                                const std::string& payload_json) {
+    if (native.view == nullptr) return;
     post_to_page(native.view, event_message(event, payload_json));
 }
 

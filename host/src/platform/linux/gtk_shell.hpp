@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ class GtkShell final : public ShellBase<GtkNative> {
     // one, the page draws on a clear margin; without one, the page is opaque and the window's
     // corners are cut (main thread, once the windows exist).
     void follow_compositing();
+    // The web views and their pages come once the tray is up (`make_pages_now` from the event
+    // loop); a window shown before then gets them first, so that it never shows without its page.
+    void make_pages_later(std::function<void()> make) { m_make_pages = std::move(make); }
+    void make_pages_now();
     std::optional<SystemWindow> active_window() override;
     std::optional<SystemWindow> system_window(std::string_view label) override;
     bool activate_window(SystemWindow window) override;
@@ -59,6 +64,7 @@ class GtkShell final : public ShellBase<GtkNative> {
                          const std::string& payload_json) override;
 
   private:
+    std::function<void()> m_make_pages;
     void apply_compositing(std::string_view label);
     static void on_composited_changed(GdkScreen* screen, gpointer shell);
     static void on_card_allocated(GtkWidget* window, GdkRectangle* allocation, gpointer shell);

@@ -128,14 +128,15 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 
 }  // namespace
 
-bool write_tray_icons(const std::filesystem::path& theme_dir) {
+bool write_tray_icons(const std::filesystem::path& theme_dir, bool doubled) {
     constexpr std::array kSizes = {16, 22, 24, 32, 36, 48, 64, 96, 128};
+    const std::string name = std::string(kTrayIconName) + ".png";
     bool all = true;
     for (int size : kSizes) {
-        const std::string name = std::string(kTrayIconName) + ".png";
-        const std::string plain = std::to_string(size) + "x" + std::to_string(size);
-        all = write_icon(theme_dir / "hicolor" / plain / "apps" / name, size) && all;
-        all = write_icon(theme_dir / "hicolor" / (plain + "@2") / "apps" / name, size * 2) && all;
+        std::string dir = std::to_string(size) + "x" + std::to_string(size);
+        if (doubled) dir += "@2";
+        all = write_icon(theme_dir / "hicolor" / dir / "apps" / name, doubled ? size * 2 : size) &&
+              all;
     }
     return all;
 }

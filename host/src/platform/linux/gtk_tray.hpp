@@ -9,8 +9,9 @@ namespace marlowen {
 class HostCore;
 
 // Draws the program's icon into PNG files of the sizes trays ask for, as an icon theme below
-// `theme_dir` (hicolor/NxN/apps and the doubled sizes for scale 2).
-bool write_tray_icons(const std::filesystem::path& theme_dir);
+// `theme_dir`: hicolor/NxN/apps, or when `doubled` hicolor/NxN@2/apps (twice the pixels, for
+// screens of scale 2).
+bool write_tray_icons(const std::filesystem::path& theme_dir, bool doubled);
 
 // The tray icon and its menu: a StatusNotifier item where a host for one runs, otherwise the
 // XEmbed status icon, whose left click toggles the popup beside it. Lives for the process.

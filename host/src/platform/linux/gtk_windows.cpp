@@ -80,16 +80,74 @@ GtkWindow* make_window(const WindowSpec& spec) {
     return window;
 }
 
+// A page that waits before it loads: for its window to show, or for another page.
+struct LaterPage {
+    WebKitWebView* view;
+    std::string_view page;
+};
+
+void load_later_page(const LaterPage& later) {
+    if (webkit_web_view_get_uri(later.view) == nullptr) load_page(later.view, later.page);
+}
+
+void delete_later_page(gpointer data, GClosure*) { delete static_cast<LaterPage*>(data); }
+
+void load_on_first_show(GtkWidget* window, gpointer data) {
+    load_later_page(*static_cast<const LaterPage*>(data));
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(load_on_first_show),
+                                         data);
+}
+
+void load_once_loaded(WebKitWebView* first, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    load_later_page(*static_cast<const LaterPage*>(data));
+    g_signal_handlers_disconnect_by_func(first, reinterpret_cast<gpointer>(load_once_loaded), data);
+}
+
+void load_when_shown(GtkWindow* window, WebKitWebView* view, std::string_view page) {
+    g_signal_connect_data(window, "show", G_CALLBACK(load_on_first_show), new LaterPage{view, page},
+                          delete_later_page, G_CONNECT_DEFAULT);
+}
+
+void load_after(WebKitWebView* first, WebKitWebView* view, std::string_view page) {
+    g_signal_connect_data(first, "load-changed", G_CALLBACK(load_once_loaded),
+                          new LaterPage{view, page}, delete_later_page, G_CONNECT_DEFAULT);
+}
+
 }  // namespace
 
-std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core) {
-    WebKitWebContext* context = make_page_context();
-    WebKitSettings* settings = view_settings();
-    WebKitWebView* first_view = nullptr;
+std::expected<void, std::string> create_windows(GtkShell& shell) {
     for (const WindowSpec& spec : kWindowTable) {
         GtkWindow* window = make_window(spec);
         if (window == nullptr)
             return std::unexpected("cannot create the window " + std::string(spec.label));
+        // Realised, not shown: the native window exists from now on, for the watcher and for
+        // the card's focus changes.
+        gtk_widget_realize(GTK_WIDGET(window));
+        // Wayland compositors manage XWayland's windows their own way: Sway centres a tooltip
+        // and gives it the focus. Unmanaged, the card stays where it is put and never takes
+        // the focus.
+        if (spec.label == kCardLabel && std::getenv("WAYLAND_DISPLAY") != nullptr) {
+            gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(window)), TRUE);
+        }
+        shell.add_window(std::string(spec.label), GtkNative{window, nullptr});
+        // Lives as long as the window, which lives as long as the process.
+        auto* handlers = new WindowHandlers{&shell, spec.label};
+        g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), handlers);
+        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), handlers);
+    }
+    return {};
+}
+
+std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core) {
+    WebKitWebContext* context = make_page_context();
+    WebKitSettings* settings = view_settings();
+    WebKitWebView* first_view = nullptr;
+    WebKitWebView* card_view = nullptr;
+    for (const WindowSpec& spec : kWindowTable) {
+        GtkNative* native = shell.native(spec.label);
+        if (native == nullptr)
+            return std::unexpected("no window for the page of " + std::string(spec.label));
         WebKitUserContentManager* bridge = make_bridge(core);
         // Related views share the first one's web process, so three pages cost one process.
         auto* view = WEBKIT_WEB_VIEW(
@@ -107,23 +165,22 @@ std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core)
             webkit_web_view_set_background_color(view, &clear);
         }
         attach_bridge(bridge, view, core, spec.label);
-        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        gtk_container_add(GTK_CONTAINER(native->window), GTK_WIDGET(view));
         gtk_widget_show(GTK_WIDGET(view));
-        // Realised, not shown: the native window exists from now on, for the watcher and for
-        // the card's focus changes.
-        gtk_widget_realize(GTK_WIDGET(window));
-        // Wayland compositors manage XWayland's windows their own way: Sway centres a tooltip
-        // and gives it the focus. Unmanaged, the card stays where it is put and never takes
-        // the focus.
-        if (spec.label == kCardLabel && std::getenv("WAYLAND_DISPLAY") != nullptr) {
-            gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(window)), TRUE);
+        native->view = view;
+        prepare_page(view);
+        if (spec.label == kCardLabel) card_view = view;
+        if (spec.label == kCardLabel || gtk_widget_get_visible(GTK_WIDGET(native->window))) {
+            load_page(view, spec.page);
+            continue;
         }
-        shell.add_window(std::string(spec.label), GtkNative{window, view});
-        // Lives as long as the window, which lives as long as the process.
-        auto* handlers = new WindowHandlers{&shell, spec.label};
-        g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), handlers);
-        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), handlers);
-        load_page(view, spec.page);
+        // A window that is not up yet loads its page when it first shows. Until then the popup
+        // waits for the card's page, so that the web process serves the card's first selection
+        // first; the welcome page shows on the first run and from the tray only, and most starts
+        // never need it.
+        load_when_shown(native->window, view, spec.page);
+        if (spec.label == kPopupLabel && card_view != nullptr)
+            load_after(card_view, view, spec.page);
     }
     g_object_unref(settings);
     shell.follow_compositing();

@@ -8,9 +8,16 @@ namespace marlowen {
 class GtkShell;
 class HostCore;
 
-// Creates the card, popup and welcome windows, hidden, each with its web view loading its page;
-// the three views share one web process. An error names what could not be made.
-std::expected<void, std::string> create_windows(GtkShell& shell, HostCore& core);
+// Creates the card, popup and welcome windows, hidden and realised, still without their pages.
+// An error names what could not be made.
+std::expected<void, std::string> create_windows(GtkShell& shell);
+
+// Gives each window its web view; the three views share one web process. The card loads its page
+// at once, the popup once the card's page has loaded, the welcome page when its window is first
+// shown (a window already up loads at once, and any window loads when it first shows). Until then a
+// window's view is null and events for it are dropped, as they are while a page still loads.
+// An error names what could not be made.
+std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core);
 
 // The card window's X11 toplevel, for the selection watcher; 0 when it has none.
 unsigned long card_window_xid(GtkShell& shell);

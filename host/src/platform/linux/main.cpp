@@ -45,6 +45,9 @@ std::filesystem::path runtime_dir() {
 
 struct Configuration {
     std::filesystem::path icon_theme;
+    // The doubled icons, four times the pixels of the plain ones, are drawn before the tray
+    // only for a screen that shows them; elsewhere they follow once the program runs.
+    bool doubled_icons = false;
     bool ok = false;
 };
 
@@ -57,7 +60,8 @@ void* materialise(void* data) {
     auto* configuration = static_cast<Configuration*>(data);
     bool ok = true;
     for (const EmbeddedPage& page : embedded_pages()) ok = ok && page_bytes(page.name).has_value();
-    ok = ok && write_tray_icons(configuration->icon_theme);
+    ok = ok && write_tray_icons(configuration->icon_theme, false);
+    if (configuration->doubled_icons) ok = ok && write_tray_icons(configuration->icon_theme, true);
     configuration->ok = ok;
     return nullptr;
 }
@@ -75,6 +79,40 @@ int materialise_configuration(Configuration& configuration) {
     pthread_attr_destroy(&attributes);
     pthread_join(thread, nullptr);
     return configuration.ok ? 0 : kConfigurationUnreadable;
+}
+
+bool any_doubled_monitor(GdkDisplay* display) {
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        if (monitor != nullptr && gdk_monitor_get_scale_factor(monitor) > 1) return true;
+    }
+    return false;
+}
+
+// For a screen whose scale changes later: some 20 ms of drawing once per session, after the
+// tray is up. A missing doubled icon only makes the tray scale the plain one.
+void write_doubled_icons_soon(const Configuration& configuration) {
+    if (configuration.doubled_icons) return;
+    auto* theme = new std::filesystem::path(configuration.icon_theme);
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+            write_tray_icons(*static_cast<std::filesystem::path*>(data), true);
+            return G_SOURCE_REMOVE;
+        },
+        theme, [](gpointer data) { delete static_cast<std::filesystem::path*>(data); });
+}
+
+void load_pages_soon(GtkShell& shell, HostCore& core) {
+    shell.make_pages_later([&shell, &core] {
+        if (auto made = create_pages(shell, core); !made) fail(build_failure(made.error()));
+    });
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            static_cast<GtkShell*>(data)->make_pages_now();
+            return G_SOURCE_REMOVE;
+        },
+        &shell);
 }
 
 int run(int argc, char** argv) {
@@ -107,7 +145,8 @@ int run(int argc, char** argv) {
     if (!instance) return 0;
 
     // One icon set per version, so that a new version never shows an older drawing.
-    Configuration configuration{runtime_dir() / ("icons-" + std::string(kVersion))};
+    Configuration configuration{runtime_dir() / ("icons-" + std::string(kVersion)),
+                                any_doubled_monitor(display)};
     if (const int status = materialise_configuration(configuration); status != 0) return status;
 
     GtkShell shell;
@@ -139,9 +178,20 @@ int run(int argc, char** argv) {
         .files = files,
         .clock = clock,
         .account_bodies = make_linux_account_bodies(),
-        .create_windows = [&shell](HostCore& core) { return create_windows(shell, core); },
-        .create_tray = [&configuration](
-                           HostCore& core) { return create_tray(core, configuration.icon_theme); },
+        .create_windows = [&shell](HostCore&) { return create_windows(shell); },
+        .create_tray =
+            [&configuration, &shell](HostCore& core) {
+                auto tray = create_tray(core, configuration.icon_theme);
+                // The pages follow once the event loop has put the tray icon up: the engine's
+                // display set-up alone holds the main thread for some 150 ms, and no one sees
+                // the hidden windows until their pages have loaded anyway. A window shown
+                // earlier (the first run's welcome) gets them before it shows.
+                if (tray) {
+                    load_pages_soon(shell, core);
+                    write_doubled_icons_soon(configuration);
+                }
+                return tray;
+            },
         .register_shortcut =
             [&shortcut, &portal, &facts](std::function<void()> pressed) {
                 shortcut.grab(pressed);

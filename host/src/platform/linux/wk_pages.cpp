@@ -97,10 +97,13 @@ WebKitWebContext* make_page_context() {
     return context;
 }
 
-void load_page(WebKitWebView* view, std::string_view page) {
+void prepare_page(WebKitWebView* view) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
+}
+
+void load_page(WebKitWebView* view, std::string_view page) {
     const std::string uri = kOriginSlash + std::string(page);
     webkit_web_view_load_uri(view, uri.c_str());
 }
