@@ -1,5 +1,6 @@
 // Layouts that real logs use beyond the ordinary ones. They are tried after every ordinary
 // reader, so a text that one of those reads is read exactly as before.
+import { isDigit, isSpace } from './chars.ts';
 import type { Recogniser } from './types.ts';
 import { FORMATS } from './formats.ts';
 import { readNow } from './dates/now.ts';
@@ -67,26 +68,8 @@ interface Lead {
  */
 type Gate = (text: string, lead: Lead) => boolean;
 
-/** Whitespace as \s of a pattern takes it. */
-function isSpace(c: number): boolean {
-  if (c === 0x20 || (c >= 0x09 && c <= 0x0d)) return true;
-  if (c < 0xa0) return false;
-  return (
-    c === 0xa0 ||
-    c === 0x1680 ||
-    (c >= 0x2000 && c <= 0x200a) ||
-    c === 0x2028 ||
-    c === 0x2029 ||
-    c === 0x202f ||
-    c === 0x205f ||
-    c === 0x3000 ||
-    c === 0xfeff
-  );
-}
-
 const isLetter = (c: number): boolean => c < 0x80 && (c | 0x20) >= 0x61 && (c | 0x20) <= 0x7a;
 const lower = (c: number): number => c | 0x20;
-const isDigit = (c: number): boolean => c >= 0x30 && c <= 0x39;
 
 /** Three letters as one number, case folded; -1 when any is not an ASCII letter. */
 function key3(text: string): number {

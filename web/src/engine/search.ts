@@ -1,6 +1,7 @@
 // The search for timestamps of every layout inside a line: a pattern that finds where each one
 // begins and how far its date and time go, then the zone text after it, read for as long as
 // it reads.
+import { isDigit, isSpace } from './chars.ts';
 import type { Fragment, ResolvedOptions } from './types.ts';
 import { MON, WD } from './dates/fragments.ts';
 import { MONTHS, WEEKDAYS } from './dates/fields.ts';
@@ -80,10 +81,6 @@ const SEARCH_AT = new RegExp(SEARCH.source, 'iy');
 function isLetter(code: number): boolean {
   const c = code | 0x20;
   return c >= 0x61 && c <= 0x7a;
-}
-
-function isDigit(code: number): boolean {
-  return code >= 0x30 && code <= 0x39;
 }
 
 /** Three letters as one number, case folded; NaN when any is not an ASCII letter. */
@@ -173,23 +170,6 @@ function blankThenDate(text: string, end: number, len: number): boolean {
   while (q < end + 3 && (text[q] === ' ' || text[q] === '-' || text[q] === '/')) q++;
   if (isDigit(text.charCodeAt(q))) return len === 6;
   return text[q] === '\u5e74' || MONTH_KEYS.has(key3(text, q));
-}
-
-/** Whitespace as \s of a pattern takes it. */
-function isSpace(c: number): boolean {
-  if (c === 0x20 || (c >= 0x09 && c <= 0x0d)) return true;
-  if (c < 0xa0) return false;
-  return (
-    c === 0xa0 ||
-    c === 0x1680 ||
-    (c >= 0x2000 && c <= 0x200a) ||
-    c === 0x2028 ||
-    c === 0x2029 ||
-    c === 0x202f ||
-    c === 0x205f ||
-    c === 0x3000 ||
-    c === 0xfeff
-  );
 }
 
 /**
