@@ -54,11 +54,7 @@ GVariant* card_shortcuts() {
 
 PortalShortcut::~PortalShortcut() {
     if (!m_bus) return;
-    if (m_response_subscription)
-        g_dbus_connection_signal_unsubscribe(m_bus, m_response_subscription);
-    if (m_activated_subscription) {
-        g_dbus_connection_signal_unsubscribe(m_bus, m_activated_subscription);
-    }
+    stop_listening();
     g_object_unref(m_bus);
 }
 
@@ -67,27 +63,28 @@ void PortalShortcut::start(GDBusConnection* bus, std::function<void()> pressed) 
     m_bus = G_DBUS_CONNECTION(g_object_ref(bus));
     m_pressed = std::move(pressed);
     m_state = State::Asking;
-    const std::string session_token = "marlowen_session";
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token",
+                          g_variant_new_string(expect(&PortalShortcut::session_created).c_str()));
     g_variant_builder_add(&options, "{sv}", "session_handle_token",
-                          g_variant_new_string(session_token.c_str()));
+                          g_variant_new_string("marlowen_session"));
     // The portal's first version took the shortcuts with the session (Plasma 5.27 binds them
     // only so); later ones ignore them there and take them with BindShortcuts.
     g_variant_builder_add(&options, "{sv}", "shortcuts", card_shortcuts());
-    request("CreateSession", g_variant_new("(@a{sv})", g_variant_builder_end(&options)),
-            &PortalShortcut::session_created);
+    call("CreateSession", g_variant_new("(@a{sv})", g_variant_builder_end(&options)));
 }
 
-// Every portal call answers with a request whose Response signal carries the result. Here
-// `parameters` is the call's arguments as a tuple whose last member, the options, gets the
-// request's token added.
-void PortalShortcut::request(const char* method, GVariant* parameters, Answer answer) {
+// Every portal call answers with a request whose Response signal carries the result. The
+// request's path follows from the token the call's options carry, so the answer, which may come
+// at once, is listened for before the call is made.
+std::string PortalShortcut::expect(Answer answer) {
     const std::string token = "marlowen_" + std::to_string(++m_tokens);
     const std::string path = request_path(m_bus, token);
     m_answer = answer;
-    if (m_response_subscription)
+    if (m_response_subscription) {
         g_dbus_connection_signal_unsubscribe(m_bus, m_response_subscription);
+    }
     m_response_subscription = g_dbus_connection_signal_subscribe(
         m_bus, kPortalName, kRequestInterface, "Response", path.c_str(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE,
@@ -106,35 +103,12 @@ void PortalShortcut::request(const char* method, GVariant* parameters, Answer an
             g_variant_unref(results);
         },
         this, nullptr);
+    return token;
+}
 
-    // The call's own options with the token added: rebuild the last member.
-    g_variant_ref_sink(parameters);
-    const gsize count = g_variant_n_children(parameters);
-    GVariantBuilder call;
-    g_variant_builder_init(&call, G_VARIANT_TYPE_TUPLE);
-    for (gsize i = 0; i + 1 < count; ++i) {
-        GVariant* child = g_variant_get_child_value(parameters, i);
-        g_variant_builder_add_value(&call, child);
-        g_variant_unref(child);
-    }
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    GVariant* given = g_variant_get_child_value(parameters, count - 1);
-    GVariantIter iter;
-    g_variant_iter_init(&iter, given);
-    const gchar* key = nullptr;
-    GVariant* value = nullptr;
-    while (g_variant_iter_next(&iter, "{&sv}", &key, &value)) {
-        g_variant_builder_add(&options, "{sv}", key, value);
-        g_variant_unref(value);
-    }
-    g_variant_unref(given);
-    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    g_variant_builder_add_value(&call, g_variant_builder_end(&options));
-    g_variant_unref(parameters);
-
+void PortalShortcut::call(const char* method, GVariant* parameters) {
     g_dbus_connection_call(
-        m_bus, kPortalName, kPortalPath, kShortcutsInterface, method, g_variant_builder_end(&call),
+        m_bus, kPortalName, kPortalPath, kShortcutsInterface, method, parameters,
         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             GVariant* reply =
@@ -166,10 +140,12 @@ void PortalShortcut::session_created(unsigned response, GVariant* results) {
         m_state = State::Bound;
         return;
     }
-    request("BindShortcuts",
-            g_variant_new("(o@a(sa{sv})s@a{sv})", m_session.c_str(), card_shortcuts(), "",
-                          g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
-            &PortalShortcut::shortcuts_bound);
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token",
+                          g_variant_new_string(expect(&PortalShortcut::shortcuts_bound).c_str()));
+    call("BindShortcuts", g_variant_new("(o@a(sa{sv})s@a{sv})", m_session.c_str(), card_shortcuts(),
+                                        "", g_variant_builder_end(&options)));
 }
 
 void PortalShortcut::shortcuts_bound(unsigned response, GVariant* results) {
@@ -211,13 +187,13 @@ void PortalShortcut::activated(GVariant* parameters) {
 void PortalShortcut::give_up(State state) {
     m_state = state;
     m_answer = nullptr;
-    if (m_response_subscription) {
-        g_dbus_connection_signal_unsubscribe(m_bus, m_response_subscription);
-        m_response_subscription = 0;
-    }
-    if (m_activated_subscription) {
-        g_dbus_connection_signal_unsubscribe(m_bus, m_activated_subscription);
-        m_activated_subscription = 0;
+    stop_listening();
+}
+
+void PortalShortcut::stop_listening() {
+    for (unsigned* subscription : {&m_response_subscription, &m_activated_subscription}) {
+        if (*subscription) g_dbus_connection_signal_unsubscribe(m_bus, *subscription);
+        *subscription = 0;
     }
 }
 

@@ -39,13 +39,16 @@ class PortalShortcut {
 
   private:
     using Answer = void (PortalShortcut::*)(unsigned response, GVariant* results);
-    void request(const char* method, GVariant* parameters, Answer answer);
+    // A fresh request token, with `answer` waiting for the request's response.
+    std::string expect(Answer answer);
+    void call(const char* method, GVariant* parameters);
     void session_created(unsigned response, GVariant* results);
     void shortcuts_bound(unsigned response, GVariant* results);
     void activated(GVariant* parameters);
     // Whether a response's shortcuts hold the program's; takes its trigger's description.
     bool bound_in(GVariant* results);
     void give_up(State state);
+    void stop_listening();
 
     GDBusConnection* m_bus = nullptr;
     std::function<void()> m_pressed;
