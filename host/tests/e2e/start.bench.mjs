@@ -3,10 +3,15 @@
 
 import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { Desktop, App, PROGRAM, makeHome, sleep } from './harness.mjs';
 import { children, pss, webkitMappers } from './processes.mjs';
 
 const RUNS = 5;
+// The web engine alone, with the program's settings: what no page of ours can take away.
+const FLOOR = process.env.WEBKIT_FLOOR ?? join(dirname(PROGRAM), 'webkit_floor');
+// Long enough for the pages to load and the start-up work to end.
+const SETTLE_MS = 8000;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -47,6 +52,36 @@ function usedHome() {
   mkdirSync(home.configDir, { recursive: true });
   writeFileSync(home.settingsFile, '{}');
   return home;
+}
+
+/** Each process of a running program, by name, with its proportional set size. */
+function processMemory(pid) {
+  return [pid, ...children(pid)].map((p) => ({
+    pid: p,
+    name: readFileSync(`/proc/${p}/comm`, 'utf8').trim(),
+    kb: pss(p),
+  }));
+}
+
+function describe(memory) {
+  const total = memory.reduce((sum, m) => sum + m.kb, 0) / 1024;
+  const parts = memory.map((m) => `${m.name} ${(m.kb / 1024).toFixed(1)}`).join(', ');
+  return { total, parts };
+}
+
+/** The engine alone on the same desktop, measured as the program is. */
+async function floorMemory(desktop) {
+  const home = usedHome();
+  const app = new App(desktop, home);
+  const child = spawn(FLOOR, [], { env: app.env, stdio: 'ignore' });
+  try {
+    await sleep(SETTLE_MS);
+    return { memory: processMemory(child.pid), mappers: webkitMappers() };
+  } finally {
+    child.kill('SIGTERM');
+    await new Promise((r) => child.on('exit', r));
+    home.remove();
+  }
 }
 
 /**
@@ -104,22 +139,19 @@ try {
     const { app, elapsed } = await startToTray(desktop, home);
     (first ? firstStarts : starts).push(elapsed);
     if (run === RUNS * 2 - 2) {
-      await sleep(8000); // idle: pages loaded, start-up work done
-      const pids = [app.process.pid, ...children(app.process.pid)];
-      memory = pids.map((pid) => ({
-        pid,
-        name: readFileSync(`/proc/${pid}/comm`, 'utf8').trim(),
-        kb: pss(pid),
-      }));
+      await sleep(SETTLE_MS);
+      memory = processMemory(app.process.pid);
       mappers = webkitMappers();
     }
     await app.stop();
     home.remove();
   }
   await desktop.x('bash', '-c', "printf '1730793600' | xclip -selection primary >/dev/null 2>&1");
+  const floor = await floorMemory(desktop);
   const cards = [];
   for (let run = 0; run < RUNS; run++) cards.push(await startToCard(desktop));
-  const total = memory.reduce((sum, m) => sum + m.kb, 0) / 1024;
+  const idle = describe(memory);
+  const engine = describe(floor.memory);
   console.log(
     `desktop start to tray icon and three windows: median ${median(starts).toFixed(0)} ms over ${RUNS} starts (goal ≤ 400 ms); first start, welcome shown: median ${median(firstStarts).toFixed(0)} ms`,
   );
@@ -129,9 +161,11 @@ try {
       ? `desktop start to the card page ready for its first selection: median ${median(shown).toFixed(0)} ms over ${cards.length} starts (goal ≤ 800 ms)`
       : `desktop start to the card page ready: the card never showed in ${cards.length - shown.length} of ${cards.length} starts`,
   );
-  const parts = memory.map((m) => `${m.name} ${(m.kb / 1024).toFixed(1)}`).join(', ');
   console.log(
-    `desktop idle memory, program, web and network processes: ${total.toFixed(1)} MB PSS (${parts}; ${mappers} processes mapped WebKit) (goal ≤ 120 MB)`,
+    `desktop idle memory, program, web and network processes: ${idle.total.toFixed(1)} MB PSS (${idle.parts}; ${mappers} processes mapped WebKit) (goal ≤ 120 MB)`,
+  );
+  console.log(
+    `  of which the web engine alone, one window showing one word with the program's settings: ${engine.total.toFixed(1)} MB (${engine.parts}; ${floor.mappers} processes mapped WebKit); the program's own share: ${(idle.total - engine.total).toFixed(1)} MB`,
   );
 } finally {
   await desktop.stop();

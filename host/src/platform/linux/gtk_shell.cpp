@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 #include <glib.h>
+#include <malloc.h>
 
 #include <cmath>
 
@@ -85,6 +86,7 @@ void GtkShell::make_pages_now() {
     const std::function<void()> make = std::move(m_make_pages);
     m_make_pages = nullptr;
     make();
+    give_back_heap_soon();
 }
 
 bool GtkShell::show(std::string_view label) {
@@ -99,7 +101,28 @@ bool GtkShell::hide(std::string_view label) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
     gtk_widget_hide(GTK_WIDGET(w));
+    give_back_heap_soon();
     return true;
+}
+
+GtkShell::~GtkShell() {
+    if (m_heap_source != 0) g_source_remove(m_heap_source);
+}
+
+void GtkShell::give_back_heap_soon() {
+    // The C library keeps freed memory for later use; a program that spends its days waiting for
+    // a selection is better off returning it. Trimming walks the whole heap: once a few seconds
+    // after a hide, however many hides come meanwhile.
+    constexpr guint kTrimDelaySeconds = 5;
+    if (m_heap_source != 0) return;
+    m_heap_source = g_timeout_add_seconds(
+        kTrimDelaySeconds,
+        [](gpointer data) -> gboolean {
+            static_cast<GtkShell*>(data)->m_heap_source = 0;
+            malloc_trim(0);
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 bool GtkShell::focus(std::string_view label) {

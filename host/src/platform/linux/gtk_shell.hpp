@@ -23,6 +23,10 @@ struct GtkNative {
 // bridge; monitors from GDK; folders from the XDG base directories.
 class GtkShell final : public ShellBase<GtkNative> {
   public:
+    GtkShell() = default;
+    GtkShell(const GtkShell&) = delete;
+    GtkShell& operator=(const GtkShell&) = delete;
+    ~GtkShell() override;
     GtkWindow* window(std::string_view label);
     // The status the event loop ended with.
     int exit_status() const { return m_exit_status; }
@@ -69,9 +73,13 @@ class GtkShell final : public ShellBase<GtkNative> {
     static void on_composited_changed(GdkScreen* screen, gpointer shell);
     static void on_card_allocated(GtkWidget* window, GdkRectangle* allocation, gpointer shell);
     static void on_card_loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer shell);
+    // A few seconds after the pages are made and after a hide, what their work freed goes back
+    // to the system.
+    void give_back_heap_soon();
 
     int m_exit_status = 0;
     bool m_composited = true;
+    guint m_heap_source = 0;
 };
 
 // Sizes the window in logical pixels and keeps the user from resizing it.

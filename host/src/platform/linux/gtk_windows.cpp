@@ -36,20 +36,6 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-WebKitSettings* view_settings() {
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    // Three small pages need no GPU, and a software renderer keeps the web process small.
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    return settings;
-}
-
 GtkWindow* make_window(const WindowSpec& spec) {
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     if (window == nullptr) return nullptr;
@@ -141,7 +127,7 @@ std::expected<void, std::string> create_windows(GtkShell& shell) {
 
 std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core) {
     WebKitWebContext* context = make_page_context();
-    WebKitSettings* settings = view_settings();
+    WebKitSettings* settings = make_page_settings();
     WebKitWebView* first_view = nullptr;
     WebKitWebView* card_view = nullptr;
     for (const WindowSpec& spec : kWindowTable) {

@@ -30,6 +30,7 @@
 #include "platform/linux/portal_shortcut.hpp"
 #include "platform/linux/posix_files.hpp"
 #include "platform/linux/posix_single_instance.hpp"
+#include "platform/linux/wk_pages.hpp"
 #include "platform/linux/wl_watcher.hpp"
 #include "platform/linux/x11_shortcut.hpp"
 #include "platform/linux/x11_watcher.hpp"
@@ -126,6 +127,7 @@ int run(int argc, char** argv) {
     }
     // `marlowen --card`: desktops whose shortcuts no X11 client can grab bind their own key to it.
     const bool card_asked = line.card;
+    keep_script_engine_small();
     // The watcher talks to the X server from threads of its own.
     XInitThreads();
     // Under a Wayland session the program runs through XWayland: global input, the selections

@@ -84,9 +84,28 @@ gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 
 }  // namespace
 
+void keep_script_engine_small() {
+    // The pages run a few small functions now and then. The engine's optimising compilers never
+    // pay for themselves on them, yet their code and what they compile stay in the web process
+    // and grow with every use; the interpreter and the baseline compiler are quick enough. A
+    // value the user set is kept.
+    g_setenv("JSC_useDFGJIT", "false", FALSE);
+}
+
 WebKitWebContext* make_page_context() {
+    // By default the web process gives back memory only when the whole machine runs short.
+    // The pages need some 20 MB of their own: past a third of this limit the process collects
+    // its garbage and drops its caches, checking every few seconds.
+    constexpr guint kPagesMemoryLimitMb = 64;
+    constexpr double kPressurePollSeconds = 5.0;
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, kPagesMemoryLimitMb);
+    webkit_memory_pressure_settings_set_poll_interval(pressure, kPressurePollSeconds);
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    auto* context =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                        "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
     g_object_unref(data);
     // The pages are small and few: keep the smallest caches.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -95,6 +114,20 @@ WebKitWebContext* make_page_context() {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     return context;
+}
+
+WebKitSettings* make_page_settings() {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Three small pages need no GPU, and a software renderer keeps the web process small.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    return settings;
 }
 
 void prepare_page(WebKitWebView* view) {

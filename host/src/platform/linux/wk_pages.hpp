@@ -10,8 +10,16 @@ namespace marlowen {
 inline constexpr std::string_view kPageScheme = "marlowen";
 inline constexpr std::string_view kPageOrigin = "marlowen://app";
 
-// A web context whose only scheme for pages is the private one, keeping nothing on disk.
+// Before the first web context and before any other thread: the script engine of the pages'
+// process reads its options from the environment it inherits.
+void keep_script_engine_small();
+
+// A web context whose only scheme for pages is the private one, keeping nothing on disk, whose
+// web process gives back what it no longer needs while it stays small.
 WebKitWebContext* make_page_context();
+
+// What every page view allows: no developer tools, no file access, no GPU.
+WebKitSettings* make_page_settings();
 
 // Keeps the view on the program's origin: navigations elsewhere, new windows, the context menu
 // and the inspector are refused. Once per view, before its first page.
