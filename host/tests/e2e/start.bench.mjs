@@ -23,27 +23,42 @@ function median(values) {
  * is pressed every 100 ms until the card window maps.
  */
 async function startToCard(desktop) {
+  let started;
+  return withProgram(
+    desktop,
+    PROGRAM,
+    () => (started = performance.now()),
+    async () => {
+      for (let i = 0; i < 150; i++) {
+        await desktop.x('xdotool', 'key', 'alt+shift+e');
+        for (const id of await desktop.windowsOf('^Marlowen$', '--onlyvisible', '--name')) {
+          if ((await desktop.prop(id, 'WM_WINDOW_ROLE')).includes('"card"')) {
+            return performance.now() - started;
+          }
+        }
+        await sleep(100);
+      }
+      return undefined;
+    },
+  );
+}
+
+/**
+ * Runs `program` in a used home on the desktop while `use` looks at it (`before` runs just before
+ * the start); then stops it and removes the home.
+ */
+async function withProgram(desktop, program, before, use) {
   const home = usedHome();
   const app = new App(desktop, home);
-  const started = performance.now();
-  const child = spawn(PROGRAM, [], { env: app.env, stdio: 'ignore' });
-  let elapsed;
+  before();
+  const child = spawn(program, [], { env: app.env, stdio: 'ignore' });
   try {
-    for (let i = 0; i < 150 && elapsed === undefined; i++) {
-      await desktop.x('xdotool', 'key', 'alt+shift+e');
-      for (const id of await desktop.windowsOf('^Marlowen$', '--onlyvisible', '--name')) {
-        if ((await desktop.prop(id, 'WM_WINDOW_ROLE')).includes('"card"')) {
-          elapsed = performance.now() - started;
-        }
-      }
-      await sleep(100);
-    }
+    return await use(child);
   } finally {
     child.kill('SIGTERM');
     await new Promise((r) => child.on('exit', r));
     home.remove();
   }
-  return elapsed;
 }
 
 /** A home that has run the program before: most starts are not the first one. */
@@ -71,17 +86,15 @@ function describe(memory) {
 
 /** The engine alone on the same desktop, measured as the program is. */
 async function floorMemory(desktop) {
-  const home = usedHome();
-  const app = new App(desktop, home);
-  const child = spawn(FLOOR, [], { env: app.env, stdio: 'ignore' });
-  try {
-    await sleep(SETTLE_MS);
-    return { memory: processMemory(child.pid), mappers: webkitMappers() };
-  } finally {
-    child.kill('SIGTERM');
-    await new Promise((r) => child.on('exit', r));
-    home.remove();
-  }
+  return withProgram(
+    desktop,
+    FLOOR,
+    () => {},
+    async (child) => {
+      await sleep(SETTLE_MS);
+      return { memory: processMemory(child.pid), mappers: webkitMappers() };
+    },
+  );
 }
 
 /**
