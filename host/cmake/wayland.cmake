@@ -4,7 +4,7 @@
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
 find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
 
-set(wl_protocol_dir "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/linux/wl_protocols")
+set(wl_protocol_dir "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/linux/wayland/wl_protocols")
 set(wl_generated_dir "${CMAKE_CURRENT_BINARY_DIR}/wl_protocols")
 file(MAKE_DIRECTORY "${wl_generated_dir}")
 set(wl_protocol_sources)
@@ -25,9 +25,9 @@ target_include_directories(marlowen_wl_protocols SYSTEM PUBLIC "${wl_generated_d
 target_link_libraries(marlowen_wl_protocols PUBLIC PkgConfig::WAYLAND_CLIENT)
 
 add_library(marlowen_wl_watcher STATIC
-  src/platform/linux/wl_data_control.cpp
-  src/platform/linux/wl_desktop_ipc.cpp
-  src/platform/linux/wl_watcher.cpp
+  src/platform/linux/wayland/wl_data_control.cpp
+  src/platform/linux/wayland/wl_desktop_ipc.cpp
+  src/platform/linux/wayland/wl_watcher.cpp
 )
 target_link_libraries(marlowen_wl_watcher PUBLIC marlowen_x11_watcher marlowen_wl_protocols)
 target_compile_options(marlowen_wl_watcher PRIVATE ${MARLOWEN_WARNINGS})

@@ -1,11 +1,11 @@
 # The account work on Windows: HTTPS through WinHTTP, random bytes and SHA-256 from BCrypt, the
 # sign-in listener on Winsock. Every library it needs comes with Windows.
 add_library(marlowen_account_win32 STATIC
-  src/platform/windows/win32_account_bodies.cpp
-  src/platform/windows/win32_crypto.cpp
-  src/platform/windows/win32_error.cpp
-  src/platform/windows/win32_http.cpp
-  src/platform/windows/win32_loopback.cpp
+  src/platform/windows/win32/win32_account_work.cpp
+  src/platform/windows/win32/win32_crypto.cpp
+  src/platform/windows/win32/win32_error.cpp
+  src/platform/windows/win32/win32_http.cpp
+  src/platform/windows/win32/win32_loopback.cpp
 )
 target_link_libraries(marlowen_account_win32 PUBLIC marlowen_win32_base winhttp bcrypt ws2_32
                       advapi32)

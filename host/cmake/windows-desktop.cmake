@@ -36,10 +36,10 @@ target_compile_options(marlowen_win32_pages PRIVATE ${MARLOWEN_WARNINGS})
 
 # The shell, windows, desktop services and main thread: everything the Wine tests drive.
 add_library(marlowen_win32_desktop STATIC
-  src/platform/windows/win32_desktop.cpp
-  src/platform/windows/win32_main_thread.cpp
-  src/platform/windows/win32_shell.cpp
-  src/platform/windows/win32_windows.cpp
+  src/platform/windows/win32/win32_desktop.cpp
+  src/platform/windows/win32/win32_main_thread.cpp
+  src/platform/windows/win32/win32_shell.cpp
+  src/platform/windows/win32/win32_windows.cpp
 )
 target_link_libraries(marlowen_win32_desktop PUBLIC marlowen_win32_base user32 shell32 ole32
                       shcore dwmapi uuid)
@@ -48,8 +48,8 @@ target_compile_options(marlowen_win32_desktop PRIVATE ${MARLOWEN_WARNINGS})
 # The WebView2 views: loaded from the runtime installed on the user's machine. Wine has no
 # WebView2, so this part is compiled here but never runs.
 add_library(marlowen_wv2 STATIC
-  src/platform/windows/wv2_loader.cpp
-  src/platform/windows/wv2_views.cpp
+  src/platform/windows/webview2/wv2_loader.cpp
+  src/platform/windows/webview2/wv2_views.cpp
 )
 target_link_libraries(marlowen_wv2 PUBLIC marlowen_win32_desktop marlowen_win32_pages shlwapi)
 target_compile_options(marlowen_wv2 PRIVATE ${MARLOWEN_WARNINGS})

@@ -1,11 +1,11 @@
 # The tray icon and its menu, the global shortcut, start at login and the single instance on
 # Win32.
 add_library(marlowen_win32_services STATIC
-  src/platform/windows/win32_autostart.cpp
-  src/platform/windows/win32_hidden_window.cpp
-  src/platform/windows/win32_hotkey.cpp
-  src/platform/windows/win32_single_instance.cpp
-  src/platform/windows/win32_tray.cpp
+  src/platform/windows/win32/win32_autostart.cpp
+  src/platform/windows/win32/win32_hidden_window.cpp
+  src/platform/windows/win32/win32_hotkey.cpp
+  src/platform/windows/win32/win32_single_instance.cpp
+  src/platform/windows/win32/win32_tray.cpp
 )
 target_link_libraries(marlowen_win32_services PUBLIC marlowen_app marlowen_win32_base shell32
                       user32 gdi32 advapi32)

@@ -1,12 +1,12 @@
 # The selection watcher on Windows: the low-level mouse hook, the UI Automation read, the
 # simulated copy on the clipboard and the foreground process. Included by windows.cmake.
 add_library(marlowen_win32_watcher STATIC
-  src/platform/windows/uia_selection_reader.cpp
-  src/platform/windows/win32_capture_sources.cpp
-  src/platform/windows/win32_copy_system.cpp
-  src/platform/windows/win32_foreground.cpp
-  src/platform/windows/win32_mouse_hook.cpp
-  src/platform/windows/win32_watcher.cpp
+  src/platform/windows/uia/uia_selection_reader.cpp
+  src/platform/windows/win32/win32_capture_sources.cpp
+  src/platform/windows/win32/win32_copy_system.cpp
+  src/platform/windows/win32/win32_foreground.cpp
+  src/platform/windows/win32/win32_mouse_hook.cpp
+  src/platform/windows/win32/win32_watcher.cpp
 )
 target_link_libraries(marlowen_win32_watcher PUBLIC marlowen_watcher marlowen_win32_base ole32
   oleaut32)

@@ -4,10 +4,10 @@
 # UTF-8 <-> UTF-16, handles, disk access, the clipboard and the process's user: what every Windows
 # piece needs.
 add_library(marlowen_win32_base STATIC
-  src/platform/windows/win32_clipboard.cpp
-  src/platform/windows/win32_files.cpp
-  src/platform/windows/win32_text.cpp
-  src/platform/windows/win32_user.cpp
+  src/platform/windows/win32/win32_clipboard.cpp
+  src/platform/windows/win32/win32_files.cpp
+  src/platform/windows/win32/win32_text.cpp
+  src/platform/windows/win32/win32_user.cpp
 )
 target_link_libraries(marlowen_win32_base PUBLIC marlowen_app advapi32)
 target_compile_options(marlowen_win32_base PRIVATE ${MARLOWEN_WARNINGS})

@@ -16,9 +16,9 @@
 #include "account/http_rules.hpp"
 #include "account/sign_in_protocol.hpp"
 #include "base/clock.hpp"
-#include "platform/linux/account_bodies.hpp"
-#include "platform/linux/openssl_crypto.hpp"
-#include "platform/linux/posix_loopback.hpp"
+#include "platform/linux/account/linux_account_work.hpp"
+#include "platform/linux/account/openssl_crypto.hpp"
+#include "platform/linux/posix/posix_loopback.hpp"
 #include "support/account_fakes.hpp"
 #include "support/core_fixture.hpp"
 #include "support/fake_account_service.hpp"
@@ -250,7 +250,7 @@ TEST_F(LinuxAccountTest, AServiceThatNeverAnswersEndsTheRunAndReleasesTheLock) {
     service.go_silent();
     const std::string record = serialise_account({"tok", "Ada", "a@b", R"({"zone":"auto"})", 5, 9});
     testing::write_bytes(account_file(), record);
-    bodies = make_linux_account_bodies(service.base(), {}, trusted(1500ms));
+    bodies = make_linux_account_work(service.base(), {}, trusted(1500ms));
     start();
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(call_and_wait("account_sync"), Json(nullptr));
@@ -274,7 +274,7 @@ TEST_F(LinuxAccountTest, SignsInThroughTheListenerAndTheService) {
     std::string opened;
     std::promise<std::string> browser_saw;
     std::thread browser;
-    bodies = make_linux_account_bodies(
+    bodies = make_linux_account_work(
         service.base(),
         [&](std::string_view url) -> std::expected<void, std::string> {
             opened = url;
@@ -318,7 +318,7 @@ TEST_F(LinuxAccountTest, QuittingEndsASignInHeldByATricklingConnection) {
     std::atomic<bool> trickling{true};
     std::promise<void> connected;
     std::thread trickler;
-    bodies = make_linux_account_bodies(
+    bodies = make_linux_account_work(
         service.base(),
         [&](std::string_view url) -> std::expected<void, std::string> {
             // A local peer that sends a byte every 200 ms, far within any read time-out.

@@ -248,6 +248,21 @@ TEST_F(CardCommandsTest, HideCardHidesMakesNonActivatingAndClearsTheFlag) {
     EXPECT_FALSE(core->state().card_shown());
 }
 
+TEST_F(CardCommandsTest, ClosingTheShownCardHidesItOnceAndThenTellsItsPage) {
+    call("place_card", card_args(400, 300, anchor_of(100, 500, 80, 18, true)));
+    call("card_keyboard");
+    shell.clear_calls();
+    ASSERT_TRUE(shell.close_handler);
+    EXPECT_TRUE(shell.close_handler("card"));
+    EXPECT_EQ(shell.calls(), (std::vector<std::string>{"hide card", "not_activatable card"}));
+    EXPECT_FALSE(core->state().card_shown()) << "the next shortcut captures again";
+    EXPECT_EQ(shell.emissions_of("dismiss").size(), 1u);
+    // The other windows' close requests are the shell's own: they only hide.
+    EXPECT_FALSE(shell.close_handler("popup"));
+    EXPECT_FALSE(shell.close_handler("welcome"));
+    EXPECT_EQ(shell.emissions_of("dismiss").size(), 1u);
+}
+
 TEST_F(CardCommandsTest, CardKeyboardMakesTheCardActivatableAndFocusesIt) {
     call("place_card", card_args(400, 300, anchor_of(100, 500, 80, 18, true)));
     shell.clear_calls();

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/account_base.hpp"
+#include "app/account_origin.hpp"
 #include "app/page_bridge.hpp"
 #include "support/temp_dir.hpp"
 
@@ -164,7 +164,7 @@ TEST(BridgeScriptInNode, CallsRepliesAndEventsBehaveAlikeOverEitherWebView) {
     for (const std::string kind : {"webview", "webkit"}) {
         const std::string output =
             run_node("node '" + harness.string() + "' '" + script.string() + "' " + kind + " '" +
-                     std::string(account_base()) + "' 2>&1");
+                     std::string(account_origin()) + "' 2>&1");
         EXPECT_EQ(output, "bridge script: ok\n") << kind << ": " << output;
     }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account_base.hpp"
+#include "app/account_origin.hpp"
 #include "app/window_commands.hpp"
 #include "support/bridge_contract.hpp"
 #include "support/core_fixture.hpp"
@@ -217,7 +217,7 @@ TEST(BridgeScript, CarriesTheHostsOwnLimitAndAccountService) {
     EXPECT_NE(script.find("const LIMIT = " + std::to_string(kMaxWebMessageBytes) + ";"),
               std::string_view::npos);
     EXPECT_NE(script.find("const ACCOUNT_BASE = " +
-                          to_compact_json(Json(std::string(account_base()))) + ";"),
+                          to_compact_json(Json(std::string(account_origin()))) + ";"),
               std::string_view::npos);
 }
 

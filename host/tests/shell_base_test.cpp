@@ -161,17 +161,27 @@ TEST_F(ShellBaseTest, OnlyThePopupHidesWhenItLosesTheFocus) {
     shell.window_deactivated("nothing");
 }
 
-TEST_F(ShellBaseTest, ACloseRequestOnlyHidesTheWindow) {
+TEST_F(ShellBaseTest, ACloseRequestHidesTheWindowUnlessTheCoresHandlerTakesIt) {
     for (const WindowSpec& spec : kWindowTable) {
         EXPECT_TRUE(shell.window_close_requested(spec.label)) << spec.label;
         EXPECT_FALSE(shell.visible[std::string(spec.label)]) << spec.label;
         EXPECT_TRUE(shell.window_exists(spec.label));
     }
     EXPECT_FALSE(shell.window_close_requested("nothing"));
-    // Only the card's page hears of it: it hides the card as for a click outside it.
+
+    std::vector<std::string> handled;
+    shell.set_close_handler([&](std::string_view label) {
+        handled.emplace_back(label);
+        return label == "card";
+    });
+    for (const WindowSpec& spec : kWindowTable) shell.visible[std::string(spec.label)] = true;
+    for (const WindowSpec& spec : kWindowTable) shell.window_close_requested(spec.label);
+    EXPECT_EQ(handled, (std::vector<std::string>{"card", "popup", "welcome"}));
+    EXPECT_TRUE(shell.visible["card"]) << "the handler hides the card itself, once";
+    EXPECT_FALSE(shell.visible["popup"]);
+    EXPECT_FALSE(shell.visible["welcome"]);
     shell.run_main();
-    const std::vector<Delivery> expected{{"card", "dismiss", "null"}};
-    EXPECT_EQ(shell.delivered, expected);
+    EXPECT_TRUE(shell.delivered.empty());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/linux/gnome_shell_helper.hpp"
-#include "platform/linux/posix_files.hpp"
+#include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
+#include "platform/linux/posix/posix_files.hpp"
 
 int main() {
     marlowen::GnomeShellHelper helper(std::filesystem::path(g_get_user_data_dir()) / "gnome-shell" /

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "platform/linux/wk_pages.hpp"
+#include "platform/linux/gtk/wk_pages.hpp"
 
 int main(int argc, char** argv) {
     marlowen::keep_script_engine_small();

@@ -22,7 +22,7 @@ RequestExecutionLevel user
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
-; The program's single-instance window (platform/windows/win32_single_instance.cpp).
+; The program's single-instance window (platform/windows/win32/win32_single_instance.cpp).
 !define INSTANCE_CLASS "${APP_ID}.instance"
 ; The Evergreen WebView2 Runtime's entry in Microsoft's updater.
 !define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"

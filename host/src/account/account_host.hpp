@@ -45,7 +45,7 @@ class AccountHost {
 
 // The account work: sign-in, sign-out and synchronisation. They block on the network, so the
 // application runs them on worker threads, never on the main thread; they watch the stop token.
-struct AccountBodies {
+struct AccountWork {
     std::function<CommandResult(AccountHost&, std::stop_token)> sign_in;
     std::function<CommandResult(AccountHost&, std::stop_token)> sign_out;
     std::function<void(AccountHost&, std::stop_token)> synchronise;

@@ -78,6 +78,11 @@ void hide_card(Shell& shell, AppState& state) {
     state.set_card_shown(false);
 }
 
+void dismiss_card(Shell& shell, AppState& state) {
+    hide_card(shell, state);
+    shell.emit_to(kCardLabel, "dismiss", Json(nullptr));
+}
+
 void card_keyboard(Shell& shell, AppState& state) {
     if (!shell.window_exists(kCardLabel)) return;
     // Taken before the card has the keyboard; a second request while it has it (a click into its

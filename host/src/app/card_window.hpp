@@ -35,6 +35,10 @@ void place_card(Shell& shell, AppState& state, const CardRequest& request);
 void resize_card(Shell& shell, AppState& state, const CardRequest& request);
 // Gives the keyboard back to the window it came from when the card holds it.
 void hide_card(Shell& shell, AppState& state);
+// The card sent away by the program itself (a press outside it, a new selection, a close
+// request): hidden as hide_card does, then its page is told, so that the page forgets what it
+// showed without asking for the hide again.
+void dismiss_card(Shell& shell, AppState& state);
 // Lets the shown card take the keyboard until the next hide_card.
 void card_keyboard(Shell& shell, AppState& state);
 

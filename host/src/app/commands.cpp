@@ -3,7 +3,7 @@
 #include <array>
 
 #include "account/account.hpp"
-#include "app/account_base.hpp"
+#include "app/account_origin.hpp"
 #include "app/card_window.hpp"
 #include "app/command_args.hpp"
 #include "app/host_core.hpp"

@@ -1,6 +1,7 @@
 #include "app/host_core.hpp"
 
 #include "app/card_window.hpp"
+#include "app/identity.hpp"
 #include "app/log_file.hpp"
 #include "app/popup_window.hpp"
 #include "base/desktop.hpp"
@@ -16,9 +17,9 @@ bool is_first_run(Files& files, const DataPaths& paths) {
 
 }  // namespace
 
-HostCore::HostCore(Platform platform, AccountBodies bodies)
+HostCore::HostCore(Platform platform, AccountWork account_work)
     : m_platform(platform),
-      m_bodies(std::move(bodies)),
+      m_account_work(std::move(account_work)),
       m_paths(DataPaths::from(platform.shell)),
       m_first_run(is_first_run(platform.files, m_paths)),
       m_settings_store(platform.files, m_paths.settings_file),
@@ -29,9 +30,28 @@ HostCore::HostCore(Platform platform, AccountBodies bodies)
       m_periodic_sync(platform.clock, [this](std::stop_token stop) { synchronise(stop); }) {
     // This instance is the only one from here on, and nothing has written the file yet.
     m_accounts.remove_leftovers();
+    m_platform.shell.set_close_handler([this](std::string_view label) {
+        if (label != kCardLabel) return false;
+        dismiss_card(shell(), m_state);
+        return true;
+    });
 }
 
-HostCore::~HostCore() { stop(); }
+HostCore::~HostCore() {
+    m_platform.shell.set_close_handler(nullptr);
+    stop();
+}
+
+WatcherSetup watcher_setup(HostCore& core, PostToMain post_to_main) {
+    return WatcherSetup{
+        .shell = core.shell(),
+        .clock = core.clock(),
+        .browsers_allowed = [&core] { return core.state().browsers_allowed(); },
+        .card_shown = [&core] { return core.state().card_shown(); },
+        .dismiss_card = [&core] { dismiss_card(core.shell(), core.state()); },
+        .post_to_main = std::move(post_to_main),
+    };
+}
 
 void HostCore::stop() {
     // Every synchronisation hears of the end at once: one that waits for the account lock would
@@ -106,21 +126,21 @@ void HostCore::announce_account() { marlowen::announce_account(m_accounts, shell
 bool HostCore::open_url(std::string_view url) { return desktop().open_url(url); }
 
 void HostCore::synchronise(std::stop_token stop) {
-    if (!m_bodies.synchronise) return;
+    if (!m_account_work.synchronise) return;
     std::stop_source either;
     const std::stop_callback on_caller(stop, [&either] { either.request_stop(); });
     const std::stop_callback on_end(m_ending.get_token(), [&either] { either.request_stop(); });
-    m_bodies.synchronise(*this, either.get_token());
+    m_account_work.synchronise(*this, either.get_token());
 }
 
 CommandResult HostCore::sign_in(std::stop_token stop) {
-    if (!m_bodies.sign_in) return std::unexpected(std::string("Sign-in is not available."));
-    return m_bodies.sign_in(*this, stop);
+    if (!m_account_work.sign_in) return std::unexpected(std::string("Sign-in is not available."));
+    return m_account_work.sign_in(*this, stop);
 }
 
 CommandResult HostCore::sign_out(std::stop_token stop) {
-    if (!m_bodies.sign_out) return std::unexpected(std::string("Sign-out is not available."));
-    return m_bodies.sign_out(*this, stop);
+    if (!m_account_work.sign_out) return std::unexpected(std::string("Sign-out is not available."));
+    return m_account_work.sign_out(*this, stop);
 }
 
 void HostCore::run_on_worker(WorkerHandler handler, std::string_view command, Reply reply) {

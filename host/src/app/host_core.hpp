@@ -17,6 +17,7 @@
 #include "base/geometry.hpp"
 #include "base/json.hpp"
 #include "base/thread_group.hpp"
+#include "watcher/watcher_setup.hpp"
 
 namespace marlowen {
 
@@ -54,7 +55,7 @@ using WorkerHandler = CommandResult (*)(HostCore&, std::stop_token);
 class HostCore final : public AccountHost {
   public:
     // Runs the first-run test and loads settings.json, before anything is written.
-    HostCore(Platform platform, AccountBodies bodies);
+    HostCore(Platform platform, AccountWork account_work);
     HostCore(const HostCore&) = delete;
     HostCore& operator=(const HostCore&) = delete;
     ~HostCore();
@@ -112,7 +113,7 @@ class HostCore final : public AccountHost {
     void run_on_worker(WorkerHandler handler, std::string_view command, Reply reply);
 
     Platform m_platform;
-    AccountBodies m_bodies;
+    AccountWork m_account_work;
     DataPaths m_paths;
     bool m_first_run;
     SettingsStore m_settings_store;
@@ -126,5 +127,8 @@ class HostCore final : public AccountHost {
     PeriodicSync m_periodic_sync;
     ThreadGroup m_workers;
 };
+
+// What the selection watcher borrows from the core; `post_to_main` is the backend's.
+WatcherSetup watcher_setup(HostCore& core, PostToMain post_to_main);
 
 }  // namespace marlowen

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/account_base.hpp"
+#include "app/account_origin.hpp"
 #include "app/window_commands.hpp"
 
 namespace marlowen {
@@ -244,7 +244,7 @@ std::string_view bridge_script() {
         std::string text(kBridgeTemplate);
         fill(text, "@CHANNEL@", to_compact_json(Json(std::string(kWebKitChannel))));
         fill(text, "@LIMIT@", std::to_string(kMaxWebMessageBytes));
-        fill(text, "@ACCOUNT_BASE@", to_compact_json(Json(std::string(account_base()))));
+        fill(text, "@ACCOUNT_BASE@", to_compact_json(Json(std::string(account_origin()))));
         return text;
     }();
     return script;

@@ -69,15 +69,15 @@ class ShellBase : public Shell {
         if (spec == nullptr || !spec->hides_on_focus_loss) return;
         if (is_visible(label).value_or(false)) hide(label);
     }
+    void set_close_handler(CloseHandler handler) override { m_close_handler = std::move(handler); }
+
     // The user asked to close the window (main thread). Every window lives for the whole run:
-    // closing one only hides it. The card's page is told, as for a click outside it, so that it
-    // hides the card the way it always does: the card then no longer counts as shown, and the
-    // next shortcut captures a selection again. True when the request was answered, so the
-    // backend must not close the window itself.
+    // closing one only hides it, unless the core's handler takes the request (the card, whose
+    // state and page go with it). True when the request was answered, so the backend must not
+    // close the window itself.
     bool window_close_requested(std::string_view label) {
         if (native(label) == nullptr) return false;
-        hide(label);
-        if (label == kCardLabel) emit_to(label, "dismiss", nullptr);
+        if (!m_close_handler || !m_close_handler(label)) hide(label);
         return true;
     }
 
@@ -93,6 +93,8 @@ class ShellBase : public Shell {
     // A page still loading has no bridge to take an event: what it would lose (the shortcut
     // pressed at start-up) waits for it instead, up to this many.
     static constexpr std::size_t kMaxHeld = 64;
+
+    CloseHandler m_close_handler;
 
     struct Entry {
         std::string label;

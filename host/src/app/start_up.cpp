@@ -14,7 +14,7 @@ std::string build_failure(std::string_view why) {
 
 int run_program(StartUpPieces pieces) {
     HostCore core(Platform{pieces.shell, pieces.desktop, pieces.files, pieces.clock},
-                  std::move(pieces.account_bodies));
+                  std::move(pieces.account_work));
 
     if (auto created = pieces.create_windows(core); !created) {
         pieces.fatal(build_failure(created.error()));

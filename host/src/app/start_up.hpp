@@ -41,7 +41,7 @@ struct StartUpPieces {
     DesktopBase& desktop;
     Files& files;
     Clock& clock;
-    AccountBodies account_bodies;
+    AccountWork account_work;
     // The card, popup and welcome windows with their web views, hidden.
     std::function<std::expected<void, std::string>(HostCore&)> create_windows;
     std::function<std::expected<void, std::string>(HostCore&)> create_tray;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,11 @@ class Shell {
     // Makes the window the active one and gives it the keyboard; false when it is gone or the
     // system refused.
     virtual bool activate_window(SystemWindow window) = 0;
+
+    // What the user's request to close one of the windows means beyond hiding it (main thread):
+    // true when the handler dealt with the window itself. Set by the core for its lifetime.
+    using CloseHandler = std::function<bool(std::string_view label)>;
+    virtual void set_close_handler(CloseHandler) {}
 
     // The page of `label` called the host (main thread): its bridge is in place, so the events
     // held for it until then go now, and later ones at once.

@@ -29,6 +29,9 @@ struct GestureTrace {
     bool drag = false;
     // The backend's own time stamp of the press, handed through unchanged (0 when it has none).
     std::uint64_t press_stamp = 0;
+    // On a desktop that numbers its selections (see CurrentSelection): the number of the one the
+    // gesture made; 0 elsewhere.
+    std::uint64_t selection = 0;
     // True when the backend already waited for the selection to settle (a desktop where the
     // selection itself is the gesture): the worker does not wait again.
     bool settled = false;

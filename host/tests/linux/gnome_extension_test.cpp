@@ -1,4 +1,4 @@
-#include "platform/linux/gnome_extension.hpp"
+#include "platform/linux/desktop_helpers/gnome_extension.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "base/json.hpp"
-#include "platform/linux/posix_files.hpp"
-#include "platform/linux/xdg_autostart.hpp"
+#include "platform/linux/posix/posix_files.hpp"
+#include "platform/linux/posix/xdg_autostart.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marlowen {

@@ -1,8 +1,8 @@
-#include "platform/linux/kwin_script.hpp"
+#include "platform/linux/desktop_helpers/kwin_script.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/desktop_report.hpp"
+#include "platform/linux/desktop_helpers/desktop_report.hpp"
 
 namespace marlowen {
 namespace {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/linux/gtk_main_thread.hpp"
+#include "platform/linux/gtk/gtk_main_thread.hpp"
 
 namespace marlowen {
 namespace {

@@ -2,7 +2,7 @@
 // bus: the session, the binding asked for, the answer, and only the program's own shortcut of
 // its own session firing the card.
 
-#include "platform/linux/portal_shortcut.hpp"
+#include "platform/linux/desktop_helpers/portal_shortcut.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/posix_single_instance.hpp"
+#include "platform/linux/posix/posix_single_instance.hpp"
 
 namespace marlowen {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
-#include "platform/linux/gtk_shell.hpp"
-#include "platform/linux/gtk_windows.hpp"
-#include "platform/linux/posix_files.hpp"
+#include "platform/linux/gtk/gtk_shell.hpp"
+#include "platform/linux/gtk/gtk_windows.hpp"
+#include "platform/linux/posix/posix_files.hpp"
 #include "support/bridge_contract.hpp"
 #include "support/fakes.hpp"
 #include "support/temp_dir.hpp"
@@ -50,7 +50,7 @@ void spin_for(std::chrono::milliseconds time) {
 struct Program {
     Program() {
         shell = std::make_unique<GtkShell>();
-        core = std::make_unique<HostCore>(Platform{*shell, desktop, files, clock}, AccountBodies{});
+        core = std::make_unique<HostCore>(Platform{*shell, desktop, files, clock}, AccountWork{});
         auto created = create_windows(*shell);
         EXPECT_TRUE(created.has_value());
         auto pages = create_pages(*shell, *core);

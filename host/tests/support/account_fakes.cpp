@@ -216,7 +216,7 @@ std::string url_parameter(std::string_view url, std::string_view name) {
     return {};
 }
 
-AccountBodies FakeAccountSystem::bodies() {
+AccountWork FakeAccountSystem::bodies() {
     AccountFacilities facilities;
     facilities.base_url = std::string(kServiceBase);
     facilities.http = http;
@@ -225,7 +225,7 @@ AccountBodies FakeAccountSystem::bodies() {
     facilities.loopback = loopback;
     facilities.clock = clock;
     facilities.open_url = browser->opener();
-    return make_account_bodies(std::move(facilities));
+    return make_account_work(std::move(facilities));
 }
 
 }  // namespace marlowen::testing

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "account/services.hpp"
-#include "app/account_bodies.hpp"
+#include "app/account_work.hpp"
 
 namespace marlowen::testing {
 
@@ -133,7 +133,7 @@ struct FakeAccountSystem {
     std::shared_ptr<FakeLoopback> loopback = std::make_shared<FakeLoopback>(clock);
     std::shared_ptr<FakeBrowser> browser = std::make_shared<FakeBrowser>();
 
-    AccountBodies bodies();
+    AccountWork bodies();
 };
 
 }  // namespace marlowen::testing

@@ -73,7 +73,7 @@ class CoreTest : public ::testing::Test {
     SystemFiles disk;
     RecordingFiles files{disk};
     FakeClock clock{std::chrono::system_clock::time_point(kStartTime)};
-    AccountBodies bodies;
+    AccountWork bodies;
     // Last, so that the core (and its threads) goes first.
     std::unique_ptr<HostCore> core;
 };

@@ -75,6 +75,10 @@ class FakeShell final : public Shell {
     // False: a desktop without a compositing manager.
     bool clear_pixels = true;
 
+    // What the core answers a user's close request with; set by the core while it lives.
+    CloseHandler close_handler;
+    void set_close_handler(CloseHandler handler) override { close_handler = std::move(handler); }
+
     bool window_exists(std::string_view label) override;
     std::optional<bool> is_visible(std::string_view label) override;
     bool show(std::string_view label) override;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/windows/win32_user.hpp"
+#include "platform/windows/win32/win32_user.hpp"
 #else
 #include <sys/stat.h>
 #endif

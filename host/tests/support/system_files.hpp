@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #ifdef _WIN32
-#include "platform/windows/win32_files.hpp"
+#include "platform/windows/win32/win32_files.hpp"
 #else
-#include "platform/linux/posix_files.hpp"
+#include "platform/linux/posix/posix_files.hpp"
 #endif
 
 namespace marlowen::testing {

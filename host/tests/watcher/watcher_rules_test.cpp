@@ -116,9 +116,8 @@ TEST(AnchorRules, CursorAnchorAndDragBox) {
               (std::vector<double>{100, 200, 300, 100}));
 }
 
-// The same table as the pages' rule runs (shared/browser-cases.json); a member that is no text
-// counts as empty, as the pages' rule takes it.
-TEST(BrowserRule, TheCasesSharedWithThePages) {
+// The rule's cases (shared/browser-cases.json); a member that is no text counts as empty.
+TEST(BrowserRule, TheCasesOfTheSharedTable) {
     const auto table = parse_json(kBrowserCases);
     ASSERT_TRUE(table && (*table)["cases"].is_array());
     ASSERT_FALSE((*table)["cases"].empty());

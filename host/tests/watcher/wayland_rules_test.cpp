@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "watcher/current_selection.hpp"
 #include "watcher/desktop_answers.hpp"
 #include "watcher/desktop_sources.hpp"
 #include "watcher/selection_settle.hpp"
@@ -14,6 +15,27 @@ namespace {
 using namespace std::chrono_literals;
 using Time = std::chrono::steady_clock::time_point;
 const Time t0{};
+
+TEST(CurrentSelection, AGestureTakesOnlyTheTextSettledForItsOwnSelectionWhileItIsTheLatest) {
+    CurrentSelection selection;
+    const auto first = selection.changed();
+    EXPECT_EQ(selection.settled_text(first), std::nullopt) << "not settled yet";
+    selection.settled(first, "1730793600");
+    EXPECT_EQ(selection.settled_text(first), "1730793600");
+
+    // A newer selection began: the first one's text is stale, even once read.
+    const auto second = selection.changed();
+    EXPECT_FALSE(selection.is_current(first));
+    EXPECT_EQ(selection.settled_text(first), std::nullopt);
+    EXPECT_EQ(selection.settled_text(second), std::nullopt) << "the old text is not the new one's";
+
+    // A read that was under way for the first answers late: it is not taken for the second.
+    selection.settled(first, "late");
+    EXPECT_EQ(selection.settled_text(second), std::nullopt);
+    selection.settled(second, std::nullopt);
+    EXPECT_TRUE(selection.is_current(second));
+    EXPECT_EQ(selection.settled_text(second), std::nullopt) << "settled with nothing to read";
+}
 
 TEST(SelectionSettle, TheSelectionReportedWhileSettingUpIsTheUsersOldOneAndNeverCounts) {
     SelectionSettle settle(120ms);

@@ -22,8 +22,8 @@
 #include "app/page_bridge.hpp"
 #include "app/page_origin.hpp"
 #include "base/json.hpp"
-#include "platform/windows/win32_text.hpp"
-#include "platform/windows/wv2_views.hpp"
+#include "platform/windows/webview2/wv2_views.hpp"
+#include "platform/windows/win32/win32_text.hpp"
 #include "support/bridge_contract.hpp"
 
 namespace marlowen {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/uia_client.hpp"
-#include "platform/windows/uia_selection_reader.hpp"
+#include "platform/windows/uia/uia_client.hpp"
+#include "platform/windows/uia/uia_selection_reader.hpp"
 
 namespace marlowen::testing {
 

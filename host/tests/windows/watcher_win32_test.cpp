@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/windows/win32_capture_sources.hpp"
-#include "platform/windows/win32_copy_system.hpp"
-#include "platform/windows/win32_foreground.hpp"
-#include "platform/windows/win32_handle.hpp"
-#include "platform/windows/win32_mouse_hook.hpp"
-#include "platform/windows/win32_text.hpp"
-#include "platform/windows/win32_watcher.hpp"
+#include "platform/windows/win32/win32_capture_sources.hpp"
+#include "platform/windows/win32/win32_copy_system.hpp"
+#include "platform/windows/win32/win32_foreground.hpp"
+#include "platform/windows/win32/win32_handle.hpp"
+#include "platform/windows/win32/win32_mouse_hook.hpp"
+#include "platform/windows/win32/win32_text.hpp"
+#include "platform/windows/win32/win32_watcher.hpp"
 #include "support/core_fixture.hpp"
 #include "watcher/capture_worker.hpp"
 #include "watcher/windows_simulated_copy.hpp"
@@ -376,15 +376,13 @@ class Win32WatcherTest : public testing::CoreTest {
         }
         for (auto& task : tasks) task();
     }
-    Win32WatcherHooks hooks(HWND card) {
-        return Win32WatcherHooks{
-            .post_to_main =
-                [this](std::function<void()> task) {
-                    std::lock_guard lock(m_mutex);
-                    m_posted.push_back(std::move(task));
-                },
-            .card_window = card,
-        };
+    WatcherSetup setup(HostCore& host, HWND card) {
+        WatcherSetup made = watcher_setup(host, [this](std::function<void()> task) {
+            std::lock_guard lock(m_mutex);
+            m_posted.push_back(std::move(task));
+        });
+        made.card_window = reinterpret_cast<std::uintptr_t>(card);
+        return made;
     }
 
   private:
@@ -400,7 +398,7 @@ bool wait_until(const std::function<bool()>& done) {
 TEST_F(Win32WatcherTest, APressOutsideTheShownCardDismissesItOnTheMainThreadOneOnItDoesNot) {
     HostCore& host = start();
     WindowThread card(RECT{300, 300, 500, 400}, L"");
-    auto watcher = make_win32_watcher(host, hooks(card.window()));
+    auto watcher = make_win32_watcher(setup(host, card.window()));
     watcher->start();
 
     // Nothing shown: no dismissal.

@@ -14,10 +14,10 @@
 #include "account/account_service.hpp"
 #include "account/sign_in_protocol.hpp"
 #include "base/clock.hpp"
-#include "platform/windows/win32_account_bodies.hpp"
-#include "platform/windows/win32_crypto.hpp"
-#include "platform/windows/win32_http.hpp"
-#include "platform/windows/win32_loopback.hpp"
+#include "platform/windows/win32/win32_account_work.hpp"
+#include "platform/windows/win32/win32_crypto.hpp"
+#include "platform/windows/win32/win32_http.hpp"
+#include "platform/windows/win32/win32_loopback.hpp"
 #include "support/account_fakes.hpp"
 #include "support/core_fixture.hpp"
 
@@ -286,7 +286,7 @@ TEST_F(WindowsAccountTest, TheSignInListenerAnswersTheBrowsersCallbacks) {
     std::vector<std::string> answers;
     std::thread browser;
     // The token exchange then finds no service: the sign-in ends there.
-    bodies = make_windows_account_bodies(
+    bodies = make_windows_account_work(
         "https://127.0.0.1:" + std::to_string(closed_port()),
         [&](std::string_view url) -> std::expected<void, std::string> {
             start_url = url;
@@ -317,7 +317,7 @@ TEST_F(WindowsAccountTest, ARefusedConsentCancelsAndClosesTheListener) {
     std::uint16_t port = 0;
     std::string answer;
     std::thread browser;
-    bodies = make_windows_account_bodies(
+    bodies = make_windows_account_work(
         "https://127.0.0.1:" + std::to_string(closed_port()),
         [&](std::string_view url) -> std::expected<void, std::string> {
             const std::string start_url(url);

@@ -1,4 +1,4 @@
-#include "platform/windows/win32_autostart.hpp"
+#include "platform/windows/win32/win32_autostart.hpp"
 
 #include <gtest/gtest.h>
 #include <sddl.h>

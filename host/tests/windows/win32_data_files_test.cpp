@@ -8,8 +8,8 @@
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
 #include "base/clock.hpp"
-#include "platform/windows/win32_files.hpp"
-#include "platform/windows/win32_shell.hpp"
+#include "platform/windows/win32/win32_files.hpp"
+#include "platform/windows/win32/win32_shell.hpp"
 #include "support/fakes.hpp"
 #include "support/system_files.hpp"
 #include "support/temp_dir.hpp"
@@ -33,7 +33,7 @@ TEST(Win32DataFiles, SettingsAccountAndLogGoToTheUsersApplicationDataFolders) {
     Win32Files files;
     SystemClock clock;
     {
-        HostCore core(Platform{shell, desktop, files, clock}, AccountBodies{});
+        HostCore core(Platform{shell, desktop, files, clock}, AccountWork{});
         ASSERT_TRUE(core.first_run());
         core.finish_first_run();
         core.write_start_line();
@@ -51,7 +51,7 @@ TEST(Win32DataFiles, SettingsAccountAndLogGoToTheUsersApplicationDataFolders) {
     EXPECT_NE(log->find(kVersion), std::string::npos) << *log;
 
     // The next start is no first run.
-    HostCore again(Platform{shell, desktop, files, clock}, AccountBodies{});
+    HostCore again(Platform{shell, desktop, files, clock}, AccountWork{});
     EXPECT_FALSE(again.first_run());
     again.stop();
 

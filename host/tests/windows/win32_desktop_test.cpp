@@ -1,13 +1,13 @@
 // The desktop services' real Win32 calls, under Wine: the clipboard written and read back, the
 // browser opener's refusals, and the delegation to start at login and the watcher.
 
-#include "platform/windows/win32_desktop.hpp"
+#include "platform/windows/win32/win32_desktop.hpp"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/windows/win32_main_thread.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32/win32_main_thread.hpp"
+#include "platform/windows/win32/win32_text.hpp"
 #include "watcher/selection_watcher.hpp"
 
 namespace marlowen {

@@ -1,4 +1,4 @@
-#include "platform/windows/win32_hotkey.hpp"
+#include "platform/windows/win32/win32_hotkey.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/windows/win32_single_instance.hpp"
+#include "platform/windows/win32/win32_single_instance.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,7 +1,7 @@
 // The shell's real Win32 calls, under Wine: the windows and their styles, sizes and positions,
 // monitors, the per-user folders, and events reaching the pages in the order they were emitted.
 
-#include "platform/windows/win32_shell.hpp"
+#include "platform/windows/win32/win32_shell.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/identity.hpp"
-#include "platform/windows/win32_main_thread.hpp"
-#include "platform/windows/win32_windows.hpp"
+#include "platform/windows/win32/win32_main_thread.hpp"
+#include "platform/windows/win32/win32_windows.hpp"
 
 namespace marlowen {
 namespace {

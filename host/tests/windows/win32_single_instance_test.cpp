@@ -1,10 +1,10 @@
-#include "platform/windows/win32_single_instance.hpp"
+#include "platform/windows/win32/win32_single_instance.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/windows/win32_user.hpp"
+#include "platform/windows/win32/win32_user.hpp"
 #include "win32_instance_helper.hpp"
 #include "win32_message_pump.hpp"
 

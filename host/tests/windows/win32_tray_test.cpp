@@ -1,4 +1,4 @@
-#include "platform/windows/win32_tray.hpp"
+#include "platform/windows/win32/win32_tray.hpp"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/tray_menu.hpp"
-#include "platform/windows/win32_text.hpp"
+#include "platform/windows/win32/win32_text.hpp"
 #include "win32_message_pump.hpp"
 
 namespace marlowen::testing {

@@ -1,6 +1,6 @@
 // The X11 watcher against a real X server: a private Xvfb, xdotool for the mouse and xclip as
 // another program that owns a selection.
-#include "platform/linux/x11_watcher.hpp"
+#include "platform/linux/x11/x11_watcher.hpp"
 
 // clang-format off
 // GoogleTest declares a type named None, which Xlib defines as a macro: GoogleTest goes first.
@@ -23,10 +23,10 @@
 
 #include "app/host_core.hpp"
 #include "base/clock.hpp"
-#include "platform/linux/posix_files.hpp"
-#include "platform/linux/x11_capture_sources.hpp"
-#include "platform/linux/x11_settings.hpp"
-#include "platform/linux/x11_support.hpp"
+#include "platform/linux/posix/posix_files.hpp"
+#include "platform/linux/x11/x11_capture_sources.hpp"
+#include "platform/linux/x11/x11_settings.hpp"
+#include "platform/linux/x11/x11_support.hpp"
 #include "support/fakes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -108,15 +108,13 @@ class X11WatcherTest : public ::testing::Test {
         other = XCreateSimpleWindow(display, root, 0, 600, 100, 100, 0, 0, 0);
         XDeleteProperty(display, root, atom("_NET_ACTIVE_WINDOW"));
         XSync(display, False);
-        core = std::make_unique<HostCore>(Platform{shell, desktop, files, clock}, AccountBodies{});
-        watcher = make_x11_watcher(*core, X11WatcherHooks{
-                                              .post_to_main =
-                                                  [this](std::function<void()> task) {
-                                                      std::lock_guard lock(posted_mutex);
-                                                      posted.push_back(std::move(task));
-                                                  },
-                                              .card_window = card,
-                                          });
+        core = std::make_unique<HostCore>(Platform{shell, desktop, files, clock}, AccountWork{});
+        WatcherSetup setup = watcher_setup(*core, [this](std::function<void()> task) {
+            std::lock_guard lock(posted_mutex);
+            posted.push_back(std::move(task));
+        });
+        setup.card_window = card;
+        watcher = make_x11_watcher(std::move(setup));
         watcher->start();
         // Old ownerships from earlier tests must not look like fresh ones.
         xdotool({"mousemove", "500", "400"});

@@ -19,21 +19,21 @@
 #include "app/start_up.hpp"
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
-#include "platform/linux/account_bodies.hpp"
-#include "platform/linux/gnome_shell_helper.hpp"
-#include "platform/linux/gtk_desktop.hpp"
-#include "platform/linux/gtk_main_thread.hpp"
-#include "platform/linux/gtk_shell.hpp"
-#include "platform/linux/gtk_tray.hpp"
-#include "platform/linux/gtk_windows.hpp"
-#include "platform/linux/kwin_script.hpp"
-#include "platform/linux/portal_shortcut.hpp"
-#include "platform/linux/posix_files.hpp"
-#include "platform/linux/posix_single_instance.hpp"
-#include "platform/linux/wk_pages.hpp"
-#include "platform/linux/wl_watcher.hpp"
-#include "platform/linux/x11_shortcut.hpp"
-#include "platform/linux/x11_watcher.hpp"
+#include "platform/linux/account/linux_account_work.hpp"
+#include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
+#include "platform/linux/desktop_helpers/kwin_script.hpp"
+#include "platform/linux/desktop_helpers/portal_shortcut.hpp"
+#include "platform/linux/gtk/gtk_desktop.hpp"
+#include "platform/linux/gtk/gtk_main_thread.hpp"
+#include "platform/linux/gtk/gtk_shell.hpp"
+#include "platform/linux/gtk/gtk_tray.hpp"
+#include "platform/linux/gtk/gtk_windows.hpp"
+#include "platform/linux/gtk/wk_pages.hpp"
+#include "platform/linux/posix/posix_files.hpp"
+#include "platform/linux/posix/posix_single_instance.hpp"
+#include "platform/linux/wayland/wl_watcher.hpp"
+#include "platform/linux/x11/x11_shortcut.hpp"
+#include "platform/linux/x11/x11_watcher.hpp"
 #include "watcher/selection_watcher.hpp"
 
 namespace marlowen {
@@ -179,7 +179,7 @@ int run(int argc, char** argv) {
         .desktop = desktop,
         .files = files,
         .clock = clock,
-        .account_bodies = make_linux_account_bodies(),
+        .account_work = make_linux_account_work(),
         .create_windows = [&shell](HostCore&) { return create_windows(shell); },
         .create_tray =
             [&configuration, &shell](HostCore& core) {
@@ -210,16 +210,16 @@ int run(int argc, char** argv) {
             [&shell, &gnome, &kwin, &facts, session](HostCore& core) {
                 // Under a Wayland session X11 sees neither other programs' clicks nor their
                 // selections.
-                const X11WatcherHooks hooks{.post_to_main = run_on_main,
-                                            .card_window = card_window_xid(shell)};
+                WatcherSetup setup = watcher_setup(core, run_on_main);
+                setup.card_window = card_window_xid(shell);
                 std::unique_ptr<SelectionWatcher> watcher;
                 if (facts.wayland_display) {
                     DesktopReport report;
                     if (session == SessionKind::Gnome) report = gnome.report();
                     if (session == SessionKind::Kde) report = kwin.report();
-                    watcher = make_wl_watcher(core, hooks, facts, std::move(report));
+                    watcher = make_wl_watcher(setup, facts, std::move(report));
                 }
-                if (!watcher) watcher = make_x11_watcher(core, hooks);
+                if (!watcher) watcher = make_x11_watcher(std::move(setup));
                 return watcher;
             },
         .listen_for_second_launch =

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,19 +19,19 @@
 #include "app/start_up.hpp"
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
-#include "platform/windows/win32_account_bodies.hpp"
-#include "platform/windows/win32_autostart.hpp"
-#include "platform/windows/win32_desktop.hpp"
-#include "platform/windows/win32_files.hpp"
-#include "platform/windows/win32_hotkey.hpp"
-#include "platform/windows/win32_main_thread.hpp"
-#include "platform/windows/win32_shell.hpp"
-#include "platform/windows/win32_single_instance.hpp"
-#include "platform/windows/win32_text.hpp"
-#include "platform/windows/win32_tray.hpp"
-#include "platform/windows/win32_watcher.hpp"
-#include "platform/windows/win32_windows.hpp"
-#include "platform/windows/wv2_views.hpp"
+#include "platform/windows/webview2/wv2_views.hpp"
+#include "platform/windows/win32/win32_account_work.hpp"
+#include "platform/windows/win32/win32_autostart.hpp"
+#include "platform/windows/win32/win32_desktop.hpp"
+#include "platform/windows/win32/win32_files.hpp"
+#include "platform/windows/win32/win32_hotkey.hpp"
+#include "platform/windows/win32/win32_main_thread.hpp"
+#include "platform/windows/win32/win32_shell.hpp"
+#include "platform/windows/win32/win32_single_instance.hpp"
+#include "platform/windows/win32/win32_text.hpp"
+#include "platform/windows/win32/win32_tray.hpp"
+#include "platform/windows/win32/win32_watcher.hpp"
+#include "platform/windows/win32/win32_windows.hpp"
 #include "watcher/selection_watcher.hpp"
 
 namespace marlowen {
@@ -156,7 +157,7 @@ int run() {
         .desktop = desktop,
         .files = files,
         .clock = clock,
-        .account_bodies = make_windows_account_bodies(),
+        .account_work = make_windows_account_work(),
         .create_windows = [&shell](HostCore& core) -> std::expected<void, std::string> {
             if (auto created = create_windows(shell); !created) return created;
             return attach_views(shell, core, webview_data_dir(shell));
@@ -175,9 +176,9 @@ int run() {
             },
         .make_watcher =
             [&shell](HostCore& core) {
-                return make_win32_watcher(
-                    core, Win32WatcherHooks{.post_to_main = post_to_main,
-                                            .card_window = shell.window(kCardLabel)});
+                WatcherSetup setup = watcher_setup(core, post_to_main);
+                setup.card_window = reinterpret_cast<std::uintptr_t>(shell.window(kCardLabel));
+                return make_win32_watcher(std::move(setup));
             },
         .listen_for_second_launch =
             [&instance, &shell](SecondLaunch launch) {

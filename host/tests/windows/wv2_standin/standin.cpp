@@ -33,11 +33,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/windows/win32_text.hpp"
-#include "platform/windows/wv2_controller.hpp"
-#include "platform/windows/wv2_environment.hpp"
-#include "platform/windows/wv2_events.hpp"
-#include "platform/windows/wv2_webview.hpp"
+#include "platform/windows/webview2/wv2_controller.hpp"
+#include "platform/windows/webview2/wv2_environment.hpp"
+#include "platform/windows/webview2/wv2_events.hpp"
+#include "platform/windows/webview2/wv2_webview.hpp"
+#include "platform/windows/win32/win32_text.hpp"
 
 namespace marlowen::standin {
 namespace {

@@ -1,0 +1,200 @@
+#include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/linux/desktop_helpers/gnome_extension.hpp"
+#include "platform/linux/desktop_helpers/session_bus.hpp"
+#include "watcher/desktop_sources.hpp"
+
+namespace marlowen {
+namespace {
+
+constexpr const char* kShellPath = "/dev/ostravel/Marlowen/Shell";
+constexpr const char* kShellInterface = "dev.ostravel.Marlowen.Shell1";
+// The pill waits for this answer: a shell that does not answer at once is not answering.
+constexpr int kAskTimeoutMs = 250;
+
+struct Settings {
+    GSettings* settings = nullptr;
+    ~Settings() {
+        if (settings) g_object_unref(settings);
+    }
+};
+
+// GNOME Shell's own settings, when its schema is installed.
+GSettings* shell_settings() {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source) return nullptr;
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.shell", TRUE);
+    if (!schema) return nullptr;
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    g_settings_schema_unref(schema);
+    return settings;
+}
+
+std::vector<std::string> strings(GSettings* settings, const char* key) {
+    std::vector<std::string> out;
+    gchar** values = g_settings_get_strv(settings, key);
+    for (gchar** v = values; v && *v; ++v) out.emplace_back(*v);
+    g_strfreev(values);
+    return out;
+}
+
+bool set_strings(GSettings* settings, const char* key, const std::vector<std::string>& values) {
+    std::vector<const gchar*> raw;
+    for (const auto& v : values) raw.push_back(v.c_str());
+    raw.push_back(nullptr);
+    return g_settings_set_strv(settings, key, raw.data()) != FALSE;
+}
+
+bool has_key(GSettings* settings, const char* key) {
+    GSettingsSchema* schema = nullptr;
+    g_object_get(settings, "settings-schema", &schema, nullptr);
+    const bool has = schema && g_settings_schema_has_key(schema, key);
+    if (schema) g_settings_schema_unref(schema);
+    return has;
+}
+
+}  // namespace
+
+GnomeShellHelper::~GnomeShellHelper() {
+    if (m_watch) g_bus_unwatch_name(m_watch);
+    if (m_subscription) g_dbus_connection_signal_unsubscribe(m_bus, m_subscription);
+    if (m_name) g_bus_unown_name(m_name);
+    if (m_bus) g_object_unref(m_bus);
+}
+
+bool GnomeShellHelper::connect() {
+    if (!m_bus) m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    return m_bus != nullptr;
+}
+
+void GnomeShellHelper::start() {
+    if (m_name || !connect()) return;
+    m_name = own_program_bus_name(m_bus);
+    m_subscription = g_dbus_connection_signal_subscribe(
+        m_bus, kMarlowenShellName, kShellInterface, "PrimaryChanged", kShellPath, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+           GVariant* parameters, gpointer self) {
+            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(iiu)"))) return;
+            gint32 x = 0, y = 0;
+            guint32 pid = 0;
+            g_variant_get(parameters, "(iiu)", &x, &y, &pid);
+            static_cast<GnomeShellHelper*>(self)->heard(HelperAnswer{
+                ScreenPoint{x, y}, static_cast<long>(pid), std::chrono::steady_clock::now()});
+        },
+        this, nullptr);
+    // Whether the running shell runs the extension, known without asking the bus each time.
+    m_watch = g_bus_watch_name_on_connection(
+        m_bus, kMarlowenShellName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+            static_cast<GnomeShellHelper*>(self)->m_running = true;
+        },
+        [](GDBusConnection*, const gchar*, gpointer self) {
+            static_cast<GnomeShellHelper*>(self)->m_running = false;
+        },
+        this, nullptr);
+}
+
+void GnomeShellHelper::heard(HelperAnswer seen) {
+    std::lock_guard lock(m_mutex);
+    m_last = seen;
+}
+
+std::optional<HelperAnswer> GnomeShellHelper::ask() {
+    if (m_bus) {
+        GVariant* reply = g_dbus_connection_call_sync(
+            m_bus, kMarlowenShellName, kShellPath, kShellInterface, "GetPointer", nullptr,
+            G_VARIANT_TYPE("(iiu)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kAskTimeoutMs, nullptr,
+            nullptr);
+        if (reply) {
+            gint32 x = 0, y = 0;
+            guint32 pid = 0;
+            g_variant_get(reply, "(iiu)", &x, &y, &pid);
+            g_variant_unref(reply);
+            HelperAnswer seen{ScreenPoint{x, y}, static_cast<long>(pid),
+                              std::chrono::steady_clock::now()};
+            heard(seen);
+            return seen;
+        }
+    }
+    // The report that came with the selection's change, while it is recent.
+    std::lock_guard lock(m_mutex);
+    if (m_last && std::chrono::steady_clock::now() - m_last->at <= kRecentPointer) return m_last;
+    return std::nullopt;
+}
+
+DesktopReport GnomeShellHelper::report() {
+    return report_asking([this] { return ask(); });
+}
+
+const char* GnomeShellHelper::state_name(State state) {
+    switch (state) {
+        case State::Missing:
+            return "missing";
+        case State::Installed:
+            return "installed";
+        case State::Off:
+            return "off";
+        case State::Active:
+            return "active";
+    }
+    return "missing";
+}
+
+GnomeShellHelper::State GnomeShellHelper::state() {
+    if (m_running) return State::Active;
+    std::error_code error;
+    const auto dir = m_extensions_dir / std::string(kGnomeExtensionUuid);
+    if (!std::filesystem::exists(dir / "metadata.json", error)) return State::Missing;
+    Settings shell{shell_settings()};
+    if (shell.settings && has_key(shell.settings, "disable-user-extensions") &&
+        g_settings_get_boolean(shell.settings, "disable-user-extensions")) {
+        return State::Off;
+    }
+    return State::Installed;
+}
+
+std::expected<void, std::string> GnomeShellHelper::install(Files& files) {
+    if (!connect()) return std::unexpected(std::string("GNOME Shell is not reachable"));
+    GVariant* reply = g_dbus_connection_call_sync(
+        m_bus, kGnomeShellName, "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.gnome.Shell", "ShellVersion"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, nullptr);
+    std::optional<int> major;
+    if (reply) {
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+            major = gnome_shell_major(g_variant_get_string(value, nullptr));
+        }
+        g_variant_unref(value);
+        g_variant_unref(reply);
+    }
+    if (!major) return std::unexpected(std::string("GNOME Shell did not say its version"));
+    if (auto written = write_gnome_extension(files, m_extensions_dir, *major); !written) {
+        return written;
+    }
+    Settings shell{shell_settings()};
+    if (!shell.settings) return std::unexpected(std::string("GNOME Shell's settings are missing"));
+    const std::string uuid(kGnomeExtensionUuid);
+    auto enabled = strings(shell.settings, "enabled-extensions");
+    if (std::ranges::find(enabled, uuid) == enabled.end()) enabled.push_back(uuid);
+    bool stored = set_strings(shell.settings, "enabled-extensions", enabled);
+    // A user who once turned it off in the Extensions app keeps it listed there.
+    if (has_key(shell.settings, "disabled-extensions")) {
+        auto disabled = strings(shell.settings, "disabled-extensions");
+        if (std::erase(disabled, uuid) > 0) {
+            stored = set_strings(shell.settings, "disabled-extensions", disabled) && stored;
+        }
+    }
+    g_settings_sync();
+    if (!stored) return std::unexpected(std::string("GNOME Shell's settings could not be changed"));
+    return {};
+}
+
+}  // namespace marlowen

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/linux/desktop_helpers/desktop_report.hpp"
+
+typedef struct _GDBusConnection GDBusConnection;
+
+namespace marlowen {
+
+class Files;
+
+// The program's side of the GNOME Shell extension: owns the bus name the extension answers,
+// hears its reports, asks it where the pointer is, and installs it.
+class GnomeShellHelper {
+  public:
+    enum class State {
+        Missing,    // not installed for this user
+        Installed,  // installed, but the running shell has not loaded it (log out and in)
+        Off,        // the user turned extensions off
+        Active,     // the running shell runs it
+    };
+
+    explicit GnomeShellHelper(std::filesystem::path extensions_dir)
+        : m_extensions_dir(std::move(extensions_dir)) {}
+    ~GnomeShellHelper();
+    GnomeShellHelper(const GnomeShellHelper&) = delete;
+    GnomeShellHelper& operator=(const GnomeShellHelper&) = delete;
+
+    // On the main thread, once: takes the program's bus name and listens for the extension.
+    void start();
+
+    // Safe on any thread; each asks the extension, falling back on its last report.
+    DesktopReport report();
+
+    // On the main thread.
+    State state();
+    // The state's name as the pages know it.
+    static const char* state_name(State state);
+    // Writes the extension for the running shell's version and enables it for the next login.
+    std::expected<void, std::string> install(Files& files);
+
+  private:
+    bool connect();
+    std::optional<HelperAnswer> ask();
+    void heard(HelperAnswer seen);
+
+    std::filesystem::path m_extensions_dir;
+    GDBusConnection* m_bus = nullptr;
+    unsigned m_name = 0;
+    unsigned m_subscription = 0;
+    unsigned m_watch = 0;
+    bool m_running = false;  // the extension holds its name; main thread only
+    std::mutex m_mutex;
+    std::optional<HelperAnswer> m_last;
+};
+
+// GNOME Shell's name for its own D-Bus service, and the extension's.
+inline constexpr const char* kGnomeShellName = "org.gnome.Shell";
+inline constexpr const char* kMarlowenShellName = "dev.ostravel.Marlowen.Shell";
+
+}  // namespace marlowen
