@@ -160,6 +160,18 @@ export function resolveDateOrder(s: Settings, language?: string): 'MDY' | 'DMY' 
   return MONTH_FIRST.has(tag.toLowerCase()) ? 'MDY' : 'DMY';
 }
 
+/**
+ * Whether a text reads otherwise under `next` than under `prev`: the settings that `parseOptions`
+ * passes to the engine (the home zone, the unit of bare numbers, the date order) differ.
+ */
+export function readsDifferently(prev: Settings, next: Settings): boolean {
+  return (
+    next.zone !== prev.zone ||
+    next.numberUnit !== prev.numberUnit ||
+    next.dateOrder !== prev.dateOrder
+  );
+}
+
 /** The options for the engine's `parse`; the engine reads the clock itself. */
 export function parseOptions(s: Settings, sourceZone?: string, local?: string): ParseOptions {
   return {
