@@ -137,10 +137,10 @@ async function start(): Promise<void> {
     { capture: true },
   );
 
+  // The host has already left out the selections made in browsers, unless the settings allow them.
   listen('selection', (e) => {
     const sel = readSelection(e.payload);
     if (!sel) return;
-    // Selections made in browsers the host has already left out where the settings say so.
     // Where the desktop's gesture is the selection settling, it can come after the shortcut
     // already opened the card for the same text: that card stays, not turned back into a pill.
     if (!sel.force && current && !pillMode() && current.text === sel.text) return;
