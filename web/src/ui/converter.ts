@@ -195,36 +195,22 @@ class Converter implements ConverterControl {
     if (!btn || !this.panel.contains(btn)) return;
     // The card handles its own buttons inside its shadow root; those clicks arrive retargeted at
     // its host element and never resolve to a button here.
-    switch (btn.getAttribute('data-act')) {
-      case 'hint':
-        this.text = btn.getAttribute('data-hint') ?? '';
-        this.render();
-        break;
-      case 'settings':
-        this.view = 'settings';
-        this.render();
-        break;
-      case 'back':
-        this.view = 'main';
-        this.render();
-        break;
-      case 'clear':
-        this.text = '';
-        this.render();
-        break;
-      case 'copy-now':
-        void this.copyNow(btn);
-        break;
-      case 'signin':
-        this.options.account.signIn();
-        break;
-      case 'signout':
-        this.options.account.signOut();
-        break;
-      case 'manage':
-        this.options.account.manage();
-        break;
-    }
+    const act = btn.getAttribute('data-act');
+    const account = this.options.account;
+    if (act === 'copy-now') void this.copyNow(btn);
+    else if (act === 'signin') account.signIn();
+    else if (act === 'signout') account.signOut();
+    else if (act === 'manage') account.manage();
+    else if (this.move(act, btn)) this.render();
+  }
+
+  /** The buttons that change what the popup shows: the view, or the text in the field. */
+  private move(act: string | null, btn: Element): boolean {
+    if (act === 'settings' || act === 'back') this.view = act === 'settings' ? 'settings' : 'main';
+    else if (act === 'hint') this.text = btn.getAttribute('data-hint') ?? '';
+    else if (act === 'clear') this.text = '';
+    else return false;
+    return true;
   }
 }
 
