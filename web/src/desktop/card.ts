@@ -2,13 +2,13 @@
 // The window never takes the focus on its own, so that the application the user selected text in
 // keeps it; it asks for the keyboard only when the user is about to type into the card.
 import { installCopyHook, invoke, listen } from './bridge.ts';
-import { isBrowser, type AppIdentity } from './browsers.ts';
 import { installErrorReporting } from './error-reporting.ts';
 import { addStyle, appContainer, applyDocumentTheme } from './page-document.ts';
+import { linkSettings } from './settings-link.ts';
 import { Card } from '../ui/card.ts';
 import { createPill } from '../ui/pill.ts';
-import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
 import { tokensCss } from '../ui/tokens.ts';
+import { selectionOutcome } from '../ui/trigger.ts';
 import { isConfident } from '../engine/index.ts';
 
 interface Selection {
@@ -16,7 +16,6 @@ interface Selection {
   anchor: unknown;
   force: boolean;
   alt: boolean;
-  app: AppIdentity | null | undefined;
 }
 
 // The margin around the card and the pill holds their shadows. Where the desktop cannot show a
@@ -45,7 +44,6 @@ function readSelection(payload: unknown): Selection | undefined {
     anchor: p['anchor'],
     force: p['force'] === true,
     alt: p['alt'] === true,
-    app: p['app'] as AppIdentity | null | undefined,
   };
 }
 
@@ -57,20 +55,22 @@ async function start(): Promise<void> {
   wrap.id = 'wrap';
   appContainer().replaceChildren(wrap);
 
-  // The record as the host holds it, members this version does not know included.
-  let stored: unknown = await invoke('get_settings');
-  let settings: Settings = cleanSettings(stored);
+  const settings = await linkSettings();
   // The document's colours follow the card's theme, for the background of an opaque window.
-  applyDocumentTheme(settings.theme);
+  applyDocumentTheme(settings.current.theme);
   let current: Selection | undefined;
   // What the host was last told, so that a re-render of the same size asks nothing.
   let sent = '';
 
   const pillMode = () => wrap.classList.contains('pill');
 
-  const hide = () => {
+  const forget = () => {
     current = undefined;
     sent = '';
+  };
+
+  const hide = () => {
+    forget();
     void invoke('hide_card');
   };
 
@@ -94,16 +94,8 @@ async function start(): Promise<void> {
     if (first && !pill) void placed.then(() => card.announce());
   };
 
-  const applyChange = (patch: Partial<Settings>) => {
-    settings = cleanSettings({ ...settings, ...patch });
-    stored = recordToSave(stored, settings);
-    applyDocumentTheme(settings.theme);
-    card.setSettings(settings);
-    void invoke('set_settings', { value: stored });
-  };
-
   const card = new Card({
-    settings,
+    settings: settings.current,
     mode: 'float',
     headingLevel: 1,
     onClose: hide,
@@ -111,7 +103,11 @@ async function start(): Promise<void> {
       hide();
       void invoke('open_popup', { view: 'settings' });
     },
-    onSettingsChange: applyChange,
+    onSettingsChange: (patch) => settings.change(patch),
+  });
+  settings.follow((record) => {
+    applyDocumentTheme(record.theme);
+    card.setSettings(record);
   });
 
   const pill = createPill(() => {
@@ -141,38 +137,27 @@ async function start(): Promise<void> {
     { capture: true },
   );
 
+  // The host has already left out the selections made in browsers, unless the settings allow them.
   listen('selection', (e) => {
     const sel = readSelection(e.payload);
     if (!sel) return;
-    if (!sel.force) {
-      if (!settings.inBrowsers && isBrowser(sel.app)) return;
-      if (settings.trigger === 'modifier' && !sel.alt) return;
-      // Where the desktop's gesture is the selection settling, it can come after the shortcut
-      // already opened the card for the same text: that card stays, not turned back into a pill.
-      if (current && !pillMode() && current.text === sel.text) return;
-    }
-    const r = card.show(sel.text);
-    if (!sel.force && (!r || !isConfident(r))) {
+    // Where the desktop's gesture is the selection settling, it can come after the shortcut
+    // already opened the card for the same text: that card stays, not turned back into a pill.
+    if (!sel.force && current && !pillMode() && current.text === sel.text) return;
+    const outcome = selectionOutcome(settings.current.trigger, sel, () => card.show(sel.text));
+    if (outcome === 'ignored') return;
+    if (outcome === 'unsure') {
       if (current) hide();
       return;
     }
     current = sel;
-    wrap.classList.toggle('pill', !sel.force && settings.trigger === 'button');
+    wrap.classList.toggle('pill', outcome === 'pill');
     place(true);
   });
 
-  listen('dismiss', (e) => {
-    if (!current) return;
-    if (e.payload === 'key' && !pillMode()) return;
-    hide();
-  });
-
-  listen('settings', (e) => {
-    stored = e.payload;
-    settings = cleanSettings(stored);
-    applyDocumentTheme(settings.theme);
-    card.setSettings(settings);
-  });
+  // The host has hidden the window already (a press elsewhere, a close request); only what the
+  // page showed is left to forget.
+  listen('dismiss', forget);
 
   new ResizeObserver(() => place(false)).observe(wrap);
 

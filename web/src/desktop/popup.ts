@@ -5,13 +5,13 @@ import { installErrorReporting } from './error-reporting.ts';
 import { addStyle, appContainer, applyDocumentTheme } from './page-document.ts';
 import { platform } from './platform.ts';
 import { cleanDesktopStatus, desktopRows, type DesktopStatus } from './desktop-rows.ts';
+import { linkSettings } from './settings-link.ts';
 import {
   CONVERTER_CSS,
   mountConverter,
   type AccountStatus,
   type ConverterControl,
 } from '../ui/converter.ts';
-import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
 import { SITE_NAME } from '../ui/site.ts';
 import { esc } from '../ui/dom.ts';
 import { tokensCss } from '../ui/tokens.ts';
@@ -78,25 +78,19 @@ async function start(): Promise<void> {
   installCopyHook();
   addStyle(tokensCss(':root') + UI_CSS + CONVERTER_CSS + POPUP_CSS);
 
-  // The record as the host holds it, members this version does not know included.
-  let stored: unknown = await invoke('get_settings');
-  let settings: Settings = cleanSettings(stored);
+  const settings = await linkSettings();
   const version = String(await invoke('version'));
   let account = (await invoke('account_status')) as AccountStatus | null;
   invoke('account_sync').catch(() => {
     // a failed sync is the host's to log; nothing here waits for it
   });
-  applyDocumentTheme(settings.theme);
+  applyDocumentTheme(settings.current.theme);
 
   let converter: ConverterControl | undefined;
-
-  const changeSettings = (patch: Partial<Settings>) => {
-    settings = cleanSettings({ ...settings, ...patch });
-    stored = recordToSave(stored, settings);
-    void invoke('set_settings', { value: stored });
-    applyDocumentTheme(settings.theme);
-    converter?.setSettings(settings);
-  };
+  settings.follow((record) => {
+    applyDocumentTheme(record.theme);
+    converter?.setSettings(record);
+  });
 
   const buildComputer = (el: HTMLElement) => {
     // Builds can overlap (a switch pressed twice quickly); only the latest may write the block.
@@ -126,7 +120,11 @@ async function start(): Promise<void> {
         row(
           'Pop up in Chrome, Edge, Brave, Arc',
           "Off when you use the Marlowen extension there, so you don't get two cards.",
-          switchControl('browsers', 'Pop up in Chrome, Edge, Brave, Arc', settings.inBrowsers),
+          switchControl(
+            'browsers',
+            'Pop up in Chrome, Edge, Brave, Arc',
+            settings.current.inBrowsers,
+          ),
         ) +
         (autostart === undefined
           ? ''
@@ -170,7 +168,7 @@ async function start(): Promise<void> {
       const which = btn.getAttribute('data-switch');
       const on = btn.getAttribute('data-val') === 'true';
       if (which === 'browsers') {
-        changeSettings({ inBrowsers: on });
+        settings.change({ inBrowsers: on });
         void build();
       } else if (which === 'autostart') {
         void invoke('set_autostart', { on }).then(build);
@@ -183,8 +181,8 @@ async function start(): Promise<void> {
     converter?.destroy();
     converter = mountConverter(appContainer(), {
       view,
-      getSettings: () => settings,
-      changeSettings,
+      getSettings: () => settings.current,
+      changeSettings: (patch) => settings.change(patch),
       account: {
         get: () => account,
         signIn: () => {
@@ -207,12 +205,6 @@ async function start(): Promise<void> {
   listen('account', (e) => {
     account = e.payload as AccountStatus | null;
     converter?.refreshAccount();
-  });
-  listen('settings', (e) => {
-    stored = e.payload;
-    settings = cleanSettings(stored);
-    applyDocumentTheme(settings.theme);
-    converter?.setSettings(settings);
   });
 
   document.addEventListener('keydown', (e) => {

@@ -1,11 +1,11 @@
 // The welcome window: a few lines about the product and sample timestamps to try right here,
 // with the pill and the card floating over the page.
-import { installCopyHook, invoke, listen } from './bridge.ts';
+import { installCopyHook, invoke } from './bridge.ts';
 import { installErrorReporting } from './error-reporting.ts';
 import { addStyle, appContainer } from './page-document.ts';
 import { platform, type Platform } from './platform.ts';
+import { linkSettings } from './settings-link.ts';
 import { Floater } from '../ui/float.ts';
-import { cleanSettings, recordToSave, type Settings } from '../ui/settings-model.ts';
 import { icon } from '../ui/icons.ts';
 import { esc } from '../ui/dom.ts';
 import { tokensCss } from '../ui/tokens.ts';
@@ -153,33 +153,18 @@ async function start(): Promise<void> {
     }, AX_POLL_MS);
   }
 
-  // The record as the host holds it, members this version does not know included.
-  let stored: unknown = await invoke('get_settings');
-  let settings: Settings = cleanSettings(stored);
-
-  const floater: Floater = new Floater({
-    getSettings: () => settings,
-    onSettingsChange: (patch) => {
-      settings = cleanSettings({ ...settings, ...patch });
-      stored = recordToSave(stored, settings);
-      void invoke('set_settings', { value: stored });
-      floater.setSettings(settings);
-    },
+  const settings = await linkSettings();
+  const floater = new Floater({
+    getSettings: () => settings.current,
+    onSettingsChange: (patch) => settings.change(patch),
     onOpenSettings: () => void invoke('open_popup', { view: 'settings' }),
   }).attach();
+  settings.follow((record) => floater.setSettings(record));
 
   app.addEventListener('click', (e) => {
     const btn = (e.target as Element | null)?.closest?.<HTMLElement>('[data-try]');
     const sample = btn?.previousElementSibling;
     if (btn && sample) floater.openFrom(btn.dataset['try'] ?? '', sample, btn);
-  });
-
-  // A change made in another window (or by a synchronisation) is this window's record too, so
-  // that a change made here never reverts it.
-  listen('settings', (e) => {
-    stored = e.payload;
-    settings = cleanSettings(stored);
-    floater.setSettings(settings);
   });
 }
 

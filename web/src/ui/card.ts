@@ -23,6 +23,7 @@ import { mountPicker } from './picker.ts';
 import {
   cleanSettings,
   parseOptions,
+  readsDifferently,
   resolveZone,
   type Settings,
   type SettingsPatch,
@@ -44,7 +45,7 @@ export interface ShowOptions {
   /** Keep the source zone, display zone, chosen reading and open picker (a re-parse). */
   keep?: boolean;
   /** Show this instant as "now" instead of parsing the text. */
-  ns?: Instant;
+  now?: Instant;
 }
 
 const COPIED_MS = 1400;
@@ -73,7 +74,7 @@ export class Card {
 
   private settings: Settings;
   private text: string | undefined;
-  private shownNs: Instant | undefined;
+  private shownNow: Instant | undefined;
   private result: ParseResult | undefined;
   private chosen = 0;
   private sourceZone: string | undefined;
@@ -135,10 +136,10 @@ export class Card {
       this.chosen = -1;
     }
     this.text = String(text ?? '');
-    this.shownNs = options.ns;
+    this.shownNow = options.now;
     // The computer's zone is asked once per show (each answer costs a formatter).
     const here = localZone();
-    if (options.ns !== undefined) {
+    if (options.now !== undefined) {
       this.result = {
         text: this.text,
         candidates: [
@@ -146,7 +147,7 @@ export class Card {
             id: 'now',
             short: 'now',
             label: 'Now',
-            ns: options.ns,
+            ns: options.now,
             precision: 'ms',
             notes: [],
             confident: true,
@@ -165,17 +166,13 @@ export class Card {
 
   setSettings(record: Settings): void {
     const next = cleanSettings(record);
-    const prev = this.settings;
-    const reparse =
-      next.zone !== prev.zone ||
-      next.numberUnit !== prev.numberUnit ||
-      next.dateOrder !== prev.dateOrder;
+    const reread = readsDifferently(this.settings, next);
     this.settings = next;
     this.applyTheme();
-    if (reparse && this.text !== undefined) {
+    if (reread && this.text !== undefined) {
       this.show(this.text, {
         keep: true,
-        ...(this.shownNs !== undefined ? { ns: this.shownNs } : {}),
+        ...(this.shownNow !== undefined ? { now: this.shownNow } : {}),
       });
     } else {
       this.render();

@@ -1,9 +1,9 @@
 // The page floater: the product's selection behaviour inside a web page. Selecting a timestamp
 // in the page shows the pill beside it, or the card at once, as elements floating over the page.
-import { isConfident } from '../engine/index.ts';
 import { Card } from './card.ts';
 import { createPill } from './pill.ts';
 import type { Settings } from './settings-model.ts';
+import { selectionOutcome } from './trigger.ts';
 
 export interface FloaterOptions {
   getSettings(): Settings;
@@ -156,15 +156,14 @@ export class Floater {
     const range = sel.getRangeAt(0);
     const rect = this.rectOf(sel, range);
     if (isEditable(startElement(range)) || isEditable(range.commonAncestorContainer)) return;
-    const s = this.opts.getSettings();
-    if (s.trigger === 'modifier' && !this.lastAlt) return;
-    const r = this.card.show(text);
-    if (!r || !isConfident(r)) return;
-    if (s.trigger === 'button') {
+    const outcome = selectionOutcome(this.opts.getSettings().trigger, { alt: this.lastAlt }, () =>
+      this.card.show(text),
+    );
+    if (outcome === 'pill') {
       this.pending = { text, rect };
       this.card.host.style.display = 'none';
       this.place(this.pill, { ...rect, left: rect.right + 4, top: rect.top - 32 }, true);
-    } else {
+    } else if (outcome === 'card') {
       this.open(text, rect);
     }
   }

@@ -36,7 +36,8 @@ export const DEFAULTS: Readonly<Settings> = Object.freeze({
   inBrowsers: false,
 });
 
-const MAX_EXTRA = 4;
+/** How many zones "Also show" lists at the most. */
+export const MAX_EXTRA_ZONES = 4;
 const UNITS: readonly string[] = ['auto', 's', 'ms', 'us', 'ns'];
 const ORDERS: readonly string[] = ['auto', 'MDY', 'DMY'];
 const TRIGGERS: readonly string[] = ['instant', 'button', 'modifier'];
@@ -105,7 +106,7 @@ export function cleanSettings(s?: unknown): Settings {
       const z = canonicalZone(item);
       if (z === undefined || extraZones.includes(z)) continue;
       extraZones.push(z);
-      if (extraZones.length === MAX_EXTRA) break;
+      if (extraZones.length === MAX_EXTRA_ZONES) break;
     }
   }
 
@@ -120,6 +121,11 @@ export function cleanSettings(s?: unknown): Settings {
     moreFormats: bool(get('moreFormats'), DEFAULTS.moreFormats),
     inBrowsers: bool(get('inBrowsers'), DEFAULTS.inBrowsers),
   };
+}
+
+/** The "Also show" list with `zone` added last (moved there if it was listed already). */
+export function withExtraZone(zones: readonly string[], zone: string): string[] {
+  return [...zones.filter((z) => z !== zone), zone].slice(0, MAX_EXTRA_ZONES);
 }
 
 /**
@@ -158,6 +164,18 @@ export function resolveDateOrder(s: Settings, language?: string): 'MDY' | 'DMY' 
   }
   if (!tag) tag = 'en-US';
   return MONTH_FIRST.has(tag.toLowerCase()) ? 'MDY' : 'DMY';
+}
+
+/**
+ * Whether a text reads otherwise under `next` than under `prev`: the settings that `parseOptions`
+ * passes to the engine (the home zone, the unit of bare numbers, the date order) differ.
+ */
+export function readsDifferently(prev: Settings, next: Settings): boolean {
+  return (
+    next.zone !== prev.zone ||
+    next.numberUnit !== prev.numberUnit ||
+    next.dateOrder !== prev.dateOrder
+  );
 }
 
 /** The options for the engine's `parse`; the engine reads the clock itself. */

@@ -395,7 +395,7 @@ test('three timestamps inside a line: the first is shown, with a note for the ot
 
 test('an instant shown as now has no header and no reading switch', async () => {
   const { page, context } = await cardPage();
-  const r = await show(page, '', { ns: '1730802600000000000' });
+  const r = await show(page, '', { now: '1730802600000000000' });
   assert.deepEqual(r, { primary: 0, ids: ['now'], found: null });
   assert.equal(await page.locator('header').count(), 0);
   assert.equal(await page.getByRole('radiogroup', { name: 'Read as' }).count(), 0);

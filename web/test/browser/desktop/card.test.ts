@@ -120,9 +120,9 @@ test('unconfident text hides a shown card; forced, it shows "Nothing to convert"
   await hp.close();
 });
 
-test('a forced selection skips the pill, and the browser and Alt rules', async () => {
+test('a forced selection skips the pill and the Alt rule', async () => {
   const hp = await open({ settings: { trigger: 'modifier' } });
-  await hp.emit('selection', selection('1730793600', { force: true, app: { name: 'msedge.exe' } }));
+  await hp.emit('selection', selection('1730793600', { force: true }));
   const placed = await waitForCall(hp, 'place_card');
   assert.equal(placed.args!['pill'], false);
   await hp.close();
@@ -144,44 +144,36 @@ test('a gesture for the text the forced card already shows leaves the card; anot
   await hp.close();
 });
 
-test('selections in browsers are ignored unless inBrowsers is on', async () => {
-  const apps = [{ name: 'msedge.exe' }, { id: 'com.google.Chrome', name: 'Google Chrome' }];
-  for (const inBrowsers of [false, true]) {
-    for (const app of apps) {
-      const hp = await open({ settings: { inBrowsers } });
-      await hp.emit('selection', selection('1730793600', { app }));
-      await settle(hp);
-      const label = `inBrowsers=${inBrowsers} ${JSON.stringify(app)}`;
-      assert.equal((await hp.calls('place_card')).length, inBrowsers ? 1 : 0, label);
-      await hp.close();
-    }
-  }
+test('the host judges browsers: a selection it sends from one shows whatever inBrowsers says', async () => {
+  const hp = await open({ settings: { inBrowsers: false } });
+  await hp.emit('selection', selection('1730793600', { app: { name: 'msedge.exe' } }));
+  assert.equal((await waitForCall(hp, 'place_card')).args!['pill'], true);
+  await hp.close();
 });
 
-test('dismiss hides a pill or a card; "key" hides only a pill; nothing shown sends nothing', async () => {
+test('dismiss: the host hid the window; the page sends nothing and forgets what it showed', async () => {
   const hp = await open();
   await hp.emit('dismiss', null);
   await settle(hp);
   assert.deepEqual(await sent(hp), []);
 
-  await hp.emit('selection', selection('1730793600'));
-  await waitForCall(hp, 'place_card');
-  await hp.clearCalls();
-  await hp.emit('dismiss', 'key');
-  await waitForCall(hp, 'hide_card');
-
+  // A forced card is forgotten: the same text selected again comes up anew, as its pill, where
+  // a card still shown would have stayed as it was.
   await hp.emit('selection', selection('1730793600', { force: true }));
   await waitForCall(hp, 'place_card', (c) => c.args!['pill'] === false);
   await hp.clearCalls();
-  await hp.emit('dismiss', 'key');
-  await settle(hp);
-  assert.deepEqual(await sent(hp), [], 'a card stays open on a key press elsewhere');
   await hp.emit('dismiss', null);
-  await waitForCall(hp, 'hide_card');
+  await settle(hp);
+  assert.deepEqual(await sent(hp), [], 'no hide_card: the host has hidden the window itself');
+  await hp.emit('selection', selection('1730793600'));
+  assert.equal((await waitForCall(hp, 'place_card')).args!['pill'], true);
+
+  // Nothing is shown after a dismiss: an unconfident selection has nothing to hide.
   await hp.clearCalls();
   await hp.emit('dismiss', null);
+  await hp.emit('selection', selection('hello'));
   await settle(hp);
-  assert.deepEqual(await sent(hp), [], 'already hidden');
+  assert.deepEqual(await sent(hp), []);
   await hp.close();
 });
 

@@ -44,10 +44,10 @@ const t = {
     card = new Card(opts);
     document.body.append(card.host);
   },
-  show(text: string, opts: { keep?: boolean; ns?: string } = {}) {
+  show(text: string, opts: { keep?: boolean; now?: string } = {}) {
     const r = card!.show(text, {
       ...(opts.keep ? { keep: true } : {}),
-      ...(opts.ns !== undefined ? { ns: BigInt(opts.ns) } : {}),
+      ...(opts.now !== undefined ? { now: BigInt(opts.now) } : {}),
     });
     return r
       ? { primary: r.primary, ids: r.candidates.map((c) => c.id), found: r.found ?? null }

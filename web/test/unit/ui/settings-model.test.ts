@@ -4,6 +4,7 @@ import {
   DEFAULTS,
   cleanSettings,
   parseOptions,
+  readsDifferently,
   recordToSave,
   resolveDateOrder,
   resolveZone,
@@ -182,6 +183,27 @@ test('parseOptions: source zone over home zone, stored unit, no clock', () => {
     assert.ok(!('now' in parseOptions(s)));
   } finally {
     setLanguageSource(restore);
+  }
+});
+
+test('readsDifferently: only the settings the engine reads by make a text read again', () => {
+  const base = cleanSettings({});
+  const changes: [Partial<typeof base>, boolean][] = [
+    [{ zone: 'Asia/Tokyo' }, true],
+    [{ numberUnit: 'ms' }, true],
+    [{ dateOrder: 'DMY' }, true],
+    [{ hour12: true }, false],
+    [{ extraZones: ['Asia/Tokyo'] }, false],
+    [{ trigger: 'instant' }, false],
+    [{ theme: 'dark' }, false],
+    [{ moreFormats: true }, false],
+    [{ inBrowsers: true }, false],
+    [{}, false],
+  ];
+  for (const [patch, want] of changes) {
+    const next = cleanSettings({ ...base, ...patch });
+    assert.equal(readsDifferently(base, next), want, JSON.stringify(patch));
+    assert.equal(readsDifferently(next, base), want, `back from ${JSON.stringify(patch)}`);
   }
 });
 
