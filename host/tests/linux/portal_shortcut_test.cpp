@@ -15,7 +15,22 @@
 namespace marlowen {
 namespace {
 
+// A current portal (1.19 and later): the registry, and ListShortcuts.
 constexpr const char* kXml =
+    "<node><interface name='org.freedesktop.portal.GlobalShortcuts'>"
+    "<method name='CreateSession'><arg type='a{sv}' direction='in'/>"
+    "<arg type='o' direction='out'/></method>"
+    "<method name='BindShortcuts'><arg type='o' direction='in'/>"
+    "<arg type='a(sa{sv})' direction='in'/><arg type='s' direction='in'/>"
+    "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
+    "<method name='ListShortcuts'><arg type='o' direction='in'/>"
+    "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
+    "</interface>"
+    "<interface name='org.freedesktop.host.portal.Registry'>"
+    "<method name='Register'><arg type='s' direction='in'/><arg type='a{sv}' direction='in'/>"
+    "</method></interface></node>";
+// An older one, as Debian 12's: neither.
+constexpr const char* kOldXml =
     "<node><interface name='org.freedesktop.portal.GlobalShortcuts'>"
     "<method name='CreateSession'><arg type='a{sv}' direction='in'/>"
     "<arg type='o' direction='out'/></method>"
@@ -29,9 +44,12 @@ constexpr const char* kSession = "/org/freedesktop/portal/desktop/session/1_2/ma
 // The portal's side: answers each call with its request's path, then the request's Response.
 struct FakePortal {
     GDBusConnection* bus = nullptr;
-    unsigned bind_response = 0;  // what BindShortcuts answers: 0 granted, 1 refused
-    bool grant_other_id = false;
+    unsigned bind_response = 0;  // BindShortcuts' code: 0 granted, 1 cancelled, 2 other
+    // The ids BindShortcuts answers with, and those ListShortcuts finds kept from before.
+    std::vector<std::string> granted{"card"};
+    std::vector<std::string> kept;
     std::vector<std::string> calls;
+    std::string registered;
     std::string asked_trigger;
     std::string asked_description;
     std::string asked_session;
@@ -54,8 +72,39 @@ struct FakePortal {
                                       g_variant_new("(u@a{sv})", response, results), nullptr);
     }
 
+    static GVariant* shortcuts_of(const std::vector<std::string>& ids) {
+        GVariantBuilder bound;
+        g_variant_builder_init(&bound, G_VARIANT_TYPE("a(sa{sv})"));
+        for (const std::string& id : ids) {
+            GVariantBuilder shown;
+            g_variant_builder_init(&shown, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&shown, "{sv}", "trigger_description",
+                                  g_variant_new_string("Alt+Shift+E"));
+            g_variant_builder_add(&bound, "(s@a{sv})", id.c_str(), g_variant_builder_end(&shown));
+        }
+        GVariantBuilder results;
+        g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&bound));
+        return g_variant_builder_end(&results);
+    }
+
     void handle(const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation) {
         calls.emplace_back(method);
+        if (std::string(method) == "Register") {
+            const gchar* app_id = nullptr;
+            g_variant_get(parameters, "(&s@a{sv})", &app_id, nullptr);
+            registered = app_id;
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+            return;
+        }
+        if (std::string(method) == "ListShortcuts") {
+            const gchar* session = nullptr;
+            GVariant* options = nullptr;
+            g_variant_get(parameters, "(&o@a{sv})", &session, &options);
+            respond(invocation, token_of(options), 0, shortcuts_of(kept));
+            g_variant_unref(options);
+            return;
+        }
         if (std::string(method) == "CreateSession") {
             GVariant* options = g_variant_get_child_value(parameters, 0);
             const std::string token = token_of(options);
@@ -86,18 +135,7 @@ struct FakePortal {
             }
             g_variant_unref(properties);
         }
-        GVariantBuilder bound;
-        g_variant_builder_init(&bound, G_VARIANT_TYPE("a(sa{sv})"));
-        GVariantBuilder shown;
-        g_variant_builder_init(&shown, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&shown, "{sv}", "trigger_description",
-                              g_variant_new_string("Alt+Shift+E"));
-        g_variant_builder_add(&bound, "(s@a{sv})", grant_other_id ? "other" : "card",
-                              g_variant_builder_end(&shown));
-        GVariantBuilder results;
-        g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&bound));
-        respond(invocation, token_of(options), bind_response, g_variant_builder_end(&results));
+        respond(invocation, token_of(options), bind_response, shortcuts_of(granted));
         g_variant_unref(shortcuts);
         g_variant_unref(options);
     }
@@ -127,7 +165,7 @@ class PortalShortcutTest : public ::testing::Test {
     void TearDown() override {
         if (m_program) g_object_unref(m_program);
         if (m_portal.bus) {
-            if (m_object) g_dbus_connection_unregister_object(m_portal.bus, m_object);
+            withdraw();
             g_object_unref(m_portal.bus);
         }
         g_test_dbus_down(m_dbus);
@@ -143,8 +181,8 @@ class PortalShortcutTest : public ::testing::Test {
     }
 
     // The stand-in takes the portal's name and object.
-    void serve() {
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kXml, nullptr);
+    void serve(const char* xml = kXml) {
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
         static const GDBusInterfaceVTable vtable{
             [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
@@ -153,9 +191,11 @@ class PortalShortcutTest : public ::testing::Test {
             nullptr,
             nullptr,
             {}};
-        m_object = g_dbus_connection_register_object(
-            m_portal.bus, "/org/freedesktop/portal/desktop", node->interfaces[0], &vtable,
-            &m_portal, nullptr, nullptr);
+        for (GDBusInterfaceInfo** info = node->interfaces; *info; ++info) {
+            m_objects.push_back(
+                g_dbus_connection_register_object(m_portal.bus, "/org/freedesktop/portal/desktop",
+                                                  *info, &vtable, &m_portal, nullptr, nullptr));
+        }
         g_dbus_node_info_unref(node);
         GVariant* reply = g_dbus_connection_call_sync(
             m_portal.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -179,20 +219,32 @@ class PortalShortcutTest : public ::testing::Test {
         while (std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
     }
 
+    void withdraw() {
+        for (const unsigned object : m_objects) {
+            g_dbus_connection_unregister_object(m_portal.bus, object);
+        }
+        m_objects.clear();
+    }
+
     GTestDBus* m_dbus = nullptr;
     GDBusConnection* m_program = nullptr;
     FakePortal m_portal;
-    unsigned m_object = 0;
+    std::vector<unsigned> m_objects;
 };
 
-TEST_F(PortalShortcutTest, BindsTheCardsShortcutAndFiresOnlyForItsOwnSession) {
+TEST_F(PortalShortcutTest, SaysWhoItIsThenBindsTheCardsShortcutAndFiresOnlyForItsOwnSession) {
     serve();
     int pressed = 0;
+    std::vector<PortalShortcut::State> settled;
     PortalShortcut shortcut;
-    shortcut.start(m_program, [&] { ++pressed; });
+    shortcut.start(
+        m_program, [&] { ++pressed; }, [&](auto state) { settled.push_back(state); });
     ASSERT_TRUE(run_until([&] { return shortcut.state() != PortalShortcut::State::Asking; }));
     EXPECT_EQ(shortcut.state(), PortalShortcut::State::Bound);
-    EXPECT_EQ(m_portal.calls, (std::vector<std::string>{"CreateSession", "BindShortcuts"}));
+    EXPECT_EQ(settled, std::vector<PortalShortcut::State>{PortalShortcut::State::Bound});
+    EXPECT_EQ(m_portal.calls, (std::vector<std::string>{"Register", "CreateSession",
+                                                        "ListShortcuts", "BindShortcuts"}));
+    EXPECT_EQ(m_portal.registered, "dev.ostravel.marlowen") << "the desktop entry's id";
     EXPECT_EQ(m_portal.asked_session, kSession);
     EXPECT_EQ(m_portal.asked_trigger, "ALT+SHIFT+e");
     EXPECT_EQ(m_portal.asked_description, "Show the time card");
@@ -206,22 +258,57 @@ TEST_F(PortalShortcutTest, BindsTheCardsShortcutAndFiresOnlyForItsOwnSession) {
     EXPECT_EQ(pressed, 1);
 }
 
-TEST_F(PortalShortcutTest, ARefusalOrAnotherBindingLeavesTheShortcutUnbound) {
-    for (const bool other : {false, true}) {
+TEST_F(PortalShortcutTest, ABindingKeptFromAnEarlierStartIsTakenWithoutAskingAgain) {
+    serve();
+    m_portal.kept = {"card"};
+    int pressed = 0;
+    PortalShortcut shortcut;
+    shortcut.start(m_program, [&] { ++pressed; });
+    ASSERT_TRUE(run_until([&] { return shortcut.state() != PortalShortcut::State::Asking; }));
+    EXPECT_EQ(shortcut.state(), PortalShortcut::State::Bound);
+    EXPECT_EQ(m_portal.calls,
+              (std::vector<std::string>{"Register", "CreateSession", "ListShortcuts"}));
+    m_portal.activate(kSession, "card");
+    EXPECT_TRUE(run_until([&] { return pressed == 1; }));
+}
+
+// Judged by the shortcuts the answer holds: GNOME 48 answers code 2 with the user's binding in
+// it; a cancelled dialog holds none; a binding of another id is not the card's.
+TEST_F(PortalShortcutTest, TheAnswersShortcutsDecideWhateverItsCode) {
+    struct Case {
+        unsigned code;
+        std::vector<std::string> granted;
+        PortalShortcut::State expected;
+    };
+    const std::vector<Case> cases{
+        {2, {"card"}, PortalShortcut::State::Bound},
+        {1, {}, PortalShortcut::State::Refused},
+        {2, {}, PortalShortcut::State::Refused},
+        {0, {"other"}, PortalShortcut::State::Refused},
+    };
+    for (const Case& c : cases) {
         serve();
-        m_portal.bind_response = other ? 0 : 1;
-        m_portal.grant_other_id = other;
+        m_portal.bind_response = c.code;
+        m_portal.granted = c.granted;
         int pressed = 0;
         PortalShortcut shortcut;
         shortcut.start(m_program, [&] { ++pressed; });
         ASSERT_TRUE(run_until([&] { return shortcut.state() != PortalShortcut::State::Asking; }));
-        EXPECT_EQ(shortcut.state(), PortalShortcut::State::Refused) << other;
+        EXPECT_EQ(shortcut.state(), c.expected) << c.code << " with " << c.granted.size();
         m_portal.activate(kSession, "card");
         settle();
-        EXPECT_EQ(pressed, 0);
-        g_dbus_connection_unregister_object(m_portal.bus, m_object);
-        m_object = 0;
+        EXPECT_EQ(pressed, c.expected == PortalShortcut::State::Bound ? 1 : 0) << c.code;
+        withdraw();
     }
+}
+
+TEST_F(PortalShortcutTest, AnOlderPortalWithoutRegistryOrListStillBinds) {
+    serve(kOldXml);
+    PortalShortcut shortcut;
+    shortcut.start(m_program, [] {});
+    ASSERT_TRUE(run_until([&] { return shortcut.state() != PortalShortcut::State::Asking; }));
+    EXPECT_EQ(shortcut.state(), PortalShortcut::State::Bound);
+    EXPECT_EQ(m_portal.calls, (std::vector<std::string>{"CreateSession", "BindShortcuts"}));
 }
 
 TEST_F(PortalShortcutTest, NoPortalMeansUnavailable) {

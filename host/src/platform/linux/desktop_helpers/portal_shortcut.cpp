@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/identity.hpp"
+
 namespace marlowen {
 namespace {
 
@@ -11,6 +13,10 @@ constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
+// Where a program outside any sandbox says which desktop entry it is (xdg-desktop-portal 1.19
+// and later). Without it GNOME refuses to bind ("invalid app_id"), and KDE names the binding
+// after the session instead of the program.
+constexpr const char* kRegistryInterface = "org.freedesktop.host.portal.Registry";
 
 // The path the portal gives a request made with `token`, known before the call so that the
 // answer, which may come at once, is listened for before it is asked.
@@ -58,11 +64,32 @@ PortalShortcut::~PortalShortcut() {
     g_object_unref(m_bus);
 }
 
-void PortalShortcut::start(GDBusConnection* bus, std::function<void()> pressed) {
+void PortalShortcut::start(GDBusConnection* bus, std::function<void()> pressed,
+                           std::function<void(State)> settled) {
     if (m_bus || !bus) return;
     m_bus = G_DBUS_CONNECTION(g_object_ref(bus));
     m_pressed = std::move(pressed);
+    m_settled = std::move(settled);
     m_state = State::Asking;
+    // The registration must come before any other call to the portal; an older portal has no
+    // registry, and one that already knows the program (from its scope) refuses a second
+    // registration: either way the session is asked for next.
+    const std::string app_id(kIdentifier);
+    g_dbus_connection_call(
+        m_bus, kPortalName, kPortalPath, kRegistryInterface, "Register",
+        g_variant_new("(s@a{sv})", app_id.c_str(),
+                      g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+        nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            GVariant* reply =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            if (reply) g_variant_unref(reply);
+            static_cast<PortalShortcut*>(data)->create_session();
+        },
+        this);
+}
+
+void PortalShortcut::create_session() {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "handle_token",
@@ -106,21 +133,32 @@ std::string PortalShortcut::expect(Answer answer) {
     return token;
 }
 
-void PortalShortcut::call(const char* method, GVariant* parameters) {
+void PortalShortcut::call(const char* method, GVariant* parameters, Fallback failed) {
+    struct Pending {
+        PortalShortcut* self;
+        Fallback failed;
+    };
     g_dbus_connection_call(
         m_bus, kPortalName, kPortalPath, kShortcutsInterface, method, parameters,
         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
+            const Pending pending = *static_cast<Pending*>(data);
+            delete static_cast<Pending*>(data);
             GVariant* reply =
                 g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-            // No portal, or none that offers global shortcuts: the command stays the way.
-            if (!reply) {
-                static_cast<PortalShortcut*>(data)->give_up(State::Unavailable);
+            if (reply) {
+                g_variant_unref(reply);
                 return;
             }
-            g_variant_unref(reply);
+            if (pending.failed) {
+                pending.self->m_answer = nullptr;
+                (pending.self->*pending.failed)();
+                return;
+            }
+            // No portal, or none that offers global shortcuts: the command stays the way.
+            pending.self->give_up(State::Unavailable);
         },
-        this);
+        new Pending{this, failed});
 }
 
 void PortalShortcut::session_created(unsigned response, GVariant* results) {
@@ -136,10 +174,31 @@ void PortalShortcut::session_created(unsigned response, GVariant* results) {
            GVariant* parameters,
            gpointer data) { static_cast<PortalShortcut*>(data)->activated(parameters); },
         this, nullptr);
+    // Plasma 5.27 binds with the session already.
     if (bound_in(results)) {
-        m_state = State::Bound;
+        set_state(State::Bound);
         return;
     }
+    // A binding kept from an earlier start is the user's: asking again would open KDE's
+    // settings at every start.
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token",
+                          g_variant_new_string(expect(&PortalShortcut::shortcuts_listed).c_str()));
+    call("ListShortcuts",
+         g_variant_new("(o@a{sv})", m_session.c_str(), g_variant_builder_end(&options)),
+         &PortalShortcut::bind);
+}
+
+void PortalShortcut::shortcuts_listed(unsigned response, GVariant* results) {
+    if (response == 0 && bound_in(results)) {
+        set_state(State::Bound);
+        return;
+    }
+    bind();
+}
+
+void PortalShortcut::bind() {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "handle_token",
@@ -148,12 +207,19 @@ void PortalShortcut::session_created(unsigned response, GVariant* results) {
                                         "", g_variant_builder_end(&options)));
 }
 
-void PortalShortcut::shortcuts_bound(unsigned response, GVariant* results) {
-    if (response != 0 || !bound_in(results)) {
+// Judged by the shortcuts the answer carries, not by its code: GNOME 48 answers 2 while its
+// results hold the binding the user just added, and sends Activated for it afterwards.
+void PortalShortcut::shortcuts_bound(unsigned, GVariant* results) {
+    if (!bound_in(results)) {
         give_up(State::Refused);
         return;
     }
-    m_state = State::Bound;
+    set_state(State::Bound);
+}
+
+void PortalShortcut::set_state(State state) {
+    m_state = state;
+    if (state != State::Asking && m_settled) m_settled(state);
 }
 
 bool PortalShortcut::bound_in(GVariant* results) {
@@ -185,9 +251,9 @@ void PortalShortcut::activated(GVariant* parameters) {
 }
 
 void PortalShortcut::give_up(State state) {
-    m_state = state;
     m_answer = nullptr;
     stop_listening();
+    set_state(state);
 }
 
 void PortalShortcut::stop_listening() {
