@@ -153,6 +153,14 @@ TEST_F(CardCommandsTest, PlaceCardSizesPositionsShowsOnTopAndSetsTheFlag) {
     EXPECT_TRUE(core->state().card_shown());
 }
 
+TEST_F(CardCommandsTest, ACardWhoseSelectionNobodyCouldPlaceStandsMidScreenNotInTheCorner) {
+    Json anchor = anchor_of(0, -18, 1, 18, true);
+    anchor["known"] = false;
+    call("place_card", card_args(400, 300, anchor));
+    EXPECT_EQ(card_position().x, 760);
+    EXPECT_NEAR(card_position().y, 740.0 / 3, 1);
+}
+
 TEST_F(CardCommandsTest, MissingPillAndPhysicalMeanFalse) {
     // Logical pixels at scale 1.5: the anchor is not divided.
     shell.monitor_list = {kSecond};

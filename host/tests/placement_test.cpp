@@ -54,6 +54,26 @@ TEST(WorkArea, FallsBackToPrimaryThenFirstThenAFixedArea) {
     expect_area(work_area_for({0, 0, 1, 1, true}, {}, std::nullopt), {0, 0, 1440, 900}, 1.0);
 }
 
+TEST(CardPosition, AnAnchorNobodyKnowsStandsWhereAUserLooksOnThePrimaryMonitor) {
+    const std::vector monitors{kLeft, kPrimary, kRight};
+    // Its numbers (the origin) lie on the primary here and on the left monitor in the second
+    // layout: the primary is taken either way.
+    Anchor unknown{0, -18, 1, 18, true, false};
+    for (const auto& layout : {monitors, std::vector{kLeft, kRight, kPrimary}}) {
+        const WorkArea area = work_area_for(unknown, layout, kPrimary);
+        expect_area(area, {0, 0, 1920, 1040}, 1.0);
+        for (const bool pill : {true, false}) {
+            const Point at = card_position(400, 300, unknown, pill, area);
+            EXPECT_DOUBLE_EQ(at.x, 760) << pill;
+            EXPECT_DOUBLE_EQ(at.y, 740.0 / 3) << pill;
+        }
+    }
+    // Larger than the area: from its top-left corner.
+    const Point big = card_position(3000, 2000, unknown, false, {{1280, 0, 1920, 1040}, 1.5});
+    EXPECT_DOUBLE_EQ(big.x, 1280);
+    EXPECT_DOUBLE_EQ(big.y, 0);
+}
+
 TEST(CardPosition, APhysicalAnchorIsDividedByTheChosenScale) {
     const WorkArea area{{1280, 0, 1920, 1040}, 1.5};
     const Point pill = card_position(40, 40, {2400, 600, 120, 27, true}, true, area);

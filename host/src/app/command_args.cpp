@@ -70,6 +70,7 @@ CommandArgs::Decoded<Anchor> CommandArgs::anchor(std::string_view key) const {
     static constexpr std::array<const char*, 4> kMembers{"x", "y", "w", "h"};
     std::array<double, 4> numbers{};
     const Json* physical = nullptr;
+    const Json* known = nullptr;
     if (found->is_object()) {
         for (std::size_t i = 0; i < kMembers.size(); ++i) {
             const auto it = found->find(kMembers[i]);
@@ -79,6 +80,7 @@ CommandArgs::Decoded<Anchor> CommandArgs::anchor(std::string_view key) const {
             numbers[i] = it->get<double>();
         }
         if (const auto it = found->find("physical"); it != found->end()) physical = &*it;
+        if (const auto it = found->find("known"); it != found->end()) known = &*it;
     } else if (found->is_array() && (found->size() == 4 || found->size() == 5)) {
         for (std::size_t i = 0; i < kMembers.size(); ++i) {
             const Json& element = (*found)[i];
@@ -95,6 +97,10 @@ CommandArgs::Decoded<Anchor> CommandArgs::anchor(std::string_view key) const {
     if (physical != nullptr && !physical->is_null()) {
         if (!physical->is_boolean()) return invalid(key, "\"physical\" must be a boolean");
         anchor.physical = physical->get<bool>();
+    }
+    if (known != nullptr && !known->is_null()) {
+        if (!known->is_boolean()) return invalid(key, "\"known\" must be a boolean");
+        anchor.known = known->get<bool>();
     }
     return anchor;
 }

@@ -26,7 +26,7 @@ WorkArea logical_work_area(const Monitor& monitor) {
 
 WorkArea work_area_for(const Anchor& anchor, std::span<const Monitor> monitors,
                        const std::optional<Monitor>& primary) {
-    for (const Monitor& monitor : monitors) {
+    for (const Monitor& monitor : anchor.known ? monitors : std::span<const Monitor>{}) {
         const double px = anchor.physical ? anchor.x : anchor.x * monitor.scale;
         const double py = anchor.physical ? anchor.y : anchor.y * monitor.scale;
         if (holds(monitor.bounds, px, py)) return logical_work_area(monitor);
@@ -42,6 +42,10 @@ Point card_position(double w, double h, const Anchor& anchor, bool pill, const W
     const double right = left + area.area.w;
     const double bottom = top + area.area.h;
 
+    if (!anchor.known) {
+        return {left + std::fmax(area.area.w - w, 0.0) / 2,
+                top + std::fmax(area.area.h - h, 0.0) / 3};
+    }
     const double s = anchor.physical ? area.scale : 1.0;
     const double ax = anchor.x / s;
     const double ay = anchor.y / s;

@@ -20,13 +20,15 @@ struct Point {
 };
 
 // The work area of the first monitor whose whole rectangle holds the anchor's top-left corner;
-// else the primary monitor's; else the first monitor's; else 1440 x 900 at scale 1.
+// else (and for an anchor nobody knows) the primary monitor's; else the first monitor's; else
+// 1440 x 900 at scale 1.
 WorkArea work_area_for(const Anchor& anchor, std::span<const Monitor> monitors,
                        const std::optional<Monitor>& primary);
 
 // Where the card window (w x h logical pixels) goes beside the anchor, in logical pixels: the
 // pill at the selection's top-right end, the card below the selection (above it when only there
-// it fits), then kept inside the work area.
+// it fits), then kept inside the work area. For an anchor nobody knows: centred across the work
+// area, a third of the way down, where a dialog would stand.
 Point card_position(double w, double h, const Anchor& anchor, bool pill, const WorkArea& area);
 
 // Where the popup goes beside the tray icon (physical pixels): above the icon when the icon lies

@@ -33,6 +33,9 @@ struct Anchor {
     double w = 0;
     double h = 0;
     bool physical = false;
+    // False when nobody could tell where the selection is (a desktop that shows nobody its
+    // pointer): the card then stands where a user looks, not at the corner the numbers name.
+    bool known = true;
 };
 
 struct PhysicalPoint {

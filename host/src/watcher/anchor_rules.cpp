@@ -39,8 +39,12 @@ std::optional<Anchor> union_anchor(std::span<const double> rectangles) {
 
 Anchor cursor_anchor(std::optional<ScreenPoint> cursor) {
     const ScreenPoint p = cursor.value_or(ScreenPoint{});
-    return Anchor{static_cast<double>(p.x), static_cast<double>(p.y) - kCursorBoxHeight, 1,
-                  kCursorBoxHeight, true};
+    return Anchor{static_cast<double>(p.x),
+                  static_cast<double>(p.y) - kCursorBoxHeight,
+                  1,
+                  kCursorBoxHeight,
+                  true,
+                  cursor.has_value()};
 }
 
 Rect drag_box(ScreenPoint press, ScreenPoint release) {

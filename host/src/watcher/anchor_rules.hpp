@@ -16,7 +16,8 @@ inline constexpr double kCursorBoxHeight = 18;
 // way to any number in each minimum and maximum. Nothing for fewer than four values.
 std::optional<Anchor> union_anchor(std::span<const double> rectangles);
 
-// A 1 x 18 box whose bottom edge is at the pointer; the pointer is (0, 0) when unknown.
+// A 1 x 18 box whose bottom edge is at the pointer; at (0, 0) and not known when the pointer is
+// unknown.
 Anchor cursor_anchor(std::optional<ScreenPoint> cursor);
 
 // Stands for a dragged selection when the system gives no rectangle: the box between the press

@@ -9,6 +9,8 @@ OrderedJson anchor_json(const Anchor& anchor) {
     out["w"] = anchor.w;
     out["h"] = anchor.h;
     out["physical"] = anchor.physical;
+    // Only where it says something, so that every other anchor reads as it always has.
+    if (!anchor.known) out["known"] = false;
     return out;
 }
 

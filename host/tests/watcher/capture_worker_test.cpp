@@ -164,7 +164,7 @@ TEST_F(CaptureWorkerTest, UnknownPointerAndNaNRectangles) {
     auto out = handle(kForced);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].payload["anchor"],
-              Json::parse(R"({"x":0,"y":-18,"w":1,"h":18,"physical":true})"));
+              Json::parse(R"({"x":0,"y":-18,"w":1,"h":18,"physical":true,"known":false})"));
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     FakeShell fresh;

@@ -102,9 +102,11 @@ TEST(AnchorRules, CursorAnchorAndDragBox) {
     const Anchor c = cursor_anchor(ScreenPoint{640, 400});
     EXPECT_EQ((std::vector<double>{c.x, c.y, c.w, c.h}), (std::vector<double>{640, 382, 1, 18}));
     EXPECT_TRUE(c.physical);
+    EXPECT_TRUE(c.known);
     const Anchor none = cursor_anchor(std::nullopt);
     EXPECT_EQ((std::vector<double>{none.x, none.y, none.w, none.h}),
               (std::vector<double>{0, -18, 1, 18}));
+    EXPECT_FALSE(none.known) << "no corner stands for an unknown pointer";
 
     // Along one line: a line-high box ending at the pointer.
     const Rect line = drag_box({300, 200}, {100, 202});
@@ -149,6 +151,8 @@ TEST(SelectionEventPayload, MembersInTheirOwnOrder) {
     EXPECT_EQ(to_compact_json(
                   anchor_json(Anchor{kNaN, 1, std::numeric_limits<double>::infinity(), 2, true})),
               R"({"x":null,"y":1.0,"w":null,"h":2.0,"physical":true})");
+    EXPECT_EQ(to_compact_json(anchor_json(cursor_anchor(std::nullopt))),
+              R"({"x":0.0,"y":-18.0,"w":1.0,"h":18.0,"physical":true,"known":false})");
 }
 
 }  // namespace
