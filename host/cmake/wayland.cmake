@@ -8,7 +8,8 @@ set(wl_protocol_dir "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/linux/wayland/wl_p
 set(wl_generated_dir "${CMAKE_CURRENT_BINARY_DIR}/wl_protocols")
 file(MAKE_DIRECTORY "${wl_generated_dir}")
 set(wl_protocol_sources)
-foreach(protocol wlr_data_control_unstable_v1 ext_data_control_v1)
+foreach(protocol wlr_data_control_unstable_v1 ext_data_control_v1
+    wlr_foreign_toplevel_management_unstable_v1)
   set(xml "${wl_protocol_dir}/${protocol}.xml")
   add_custom_command(
     OUTPUT "${wl_generated_dir}/${protocol}.h" "${wl_generated_dir}/${protocol}.c"
@@ -27,6 +28,7 @@ target_link_libraries(marlowen_wl_protocols PUBLIC PkgConfig::WAYLAND_CLIENT)
 add_library(marlowen_wl_watcher STATIC
   src/platform/linux/wayland/wl_data_control.cpp
   src/platform/linux/wayland/wl_desktop_ipc.cpp
+  src/platform/linux/wayland/wl_toplevels.cpp
   src/platform/linux/wayland/wl_watcher.cpp
 )
 target_link_libraries(marlowen_wl_watcher PUBLIC marlowen_x11_watcher marlowen_wl_protocols)

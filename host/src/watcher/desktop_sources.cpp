@@ -84,7 +84,8 @@ DesktopSources choose_desktop_sources(const SessionFacts& facts) {
             break;
         default:
             sources.pointer = PointerFeed::Fallback;
-            sources.focus = FocusFeed::Unknown;
+            sources.focus = offered(facts, kWlrForeignToplevel) ? FocusFeed::ForeignToplevel
+                                                                : FocusFeed::Unknown;
             break;
     }
     return sources;

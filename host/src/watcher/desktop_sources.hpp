@@ -31,7 +31,15 @@ enum class PointerFeed {
     Fallback,        // the last pointer XWayland saw if recent, else the focused window's corner
 };
 
-enum class FocusFeed { X11, GnomeExtension, KWinScript, Hyprland, Sway, Unknown };
+enum class FocusFeed {
+    X11,
+    GnomeExtension,
+    KWinScript,
+    Hyprland,
+    Sway,
+    ForeignToplevel,  // the wlroots taskbar protocol names the active window's application id
+    Unknown,
+};
 
 struct OfferedGlobal {
     std::string interface;
@@ -67,6 +75,7 @@ const char* session_name(SessionKind kind);
 // The interface names of the two data-control protocols, as the compositor announces them.
 inline constexpr const char* kExtDataControl = "ext_data_control_manager_v1";
 inline constexpr const char* kWlrDataControl = "zwlr_data_control_manager_v1";
+inline constexpr const char* kWlrForeignToplevel = "zwlr_foreign_toplevel_manager_v1";
 
 // A pointer position XWayland reported, with the moment it was seen.
 struct SeenPointer {

@@ -139,6 +139,18 @@ TEST(DesktopSources, EachDesktopGetsItsSelectionPointerAndFocus) {
          {"KDEx", true, false, false, wlr2},
          {SessionKind::OtherWayland, SelectionFeed::WlrDataControl, PointerFeed::Fallback,
           FocusFeed::Unknown}},
+        {"labwc: data control and the taskbar protocol, no IPC",
+         {"labwc:wlroots",
+          true,
+          false,
+          false,
+          {global(kExtDataControl, 1), global(kWlrForeignToplevel, 3)}},
+         {SessionKind::OtherWayland, SelectionFeed::ExtDataControl, PointerFeed::Fallback,
+          FocusFeed::ForeignToplevel}},
+        {"Sway offers the taskbar protocol too; its socket tells more",
+         {"sway", true, false, true, {global(kWlrDataControl, 2), global(kWlrForeignToplevel, 3)}},
+         {SessionKind::Sway, SelectionFeed::WlrDataControl, PointerFeed::Fallback,
+          FocusFeed::Sway}},
     };
     for (const Case& c : cases) {
         const DesktopSources got = choose_desktop_sources(c.facts);

@@ -118,6 +118,16 @@ bool WlDataControl::watch(SelectionFeed feed,
     return wl_display_roundtrip(m_display) >= 0;
 }
 
+void* WlDataControl::bind(const wl_interface& interface, std::uint32_t version) {
+    for (std::size_t i = 0; i < m_globals.size(); ++i) {
+        if (m_globals[i].interface == interface.name && m_globals[i].version >= version) {
+            return wl_registry_bind(static_cast<wl_registry*>(m_registry), m_global_names[i],
+                                    &interface, version);
+        }
+    }
+    return nullptr;
+}
+
 WlDataControl::Offer* WlDataControl::find(void* proxy) {
     for (auto& offer : m_offers) {
         if (offer->proxy == proxy) return offer.get();

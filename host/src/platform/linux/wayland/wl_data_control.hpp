@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "watcher/desktop_sources.hpp"
 
 struct wl_display;
+struct wl_interface;
 
 namespace marlowen {
 
@@ -28,6 +30,10 @@ class WlDataControl {
     ~WlDataControl();
 
     const std::vector<OfferedGlobal>& globals() const { return m_globals; }
+    // Binds the compositor's global of that interface at `version`; nothing when it offers
+    // none at that version. Typed as the generated code's interface description.
+    void* bind(const struct wl_interface& interface, std::uint32_t version);
+    wl_display* display() const { return m_display; }
 
     // Binds the protocol `feed` names and reports every change of either selection, with
     // whether it now holds text. False when the compositor does not offer it after all.

@@ -16,6 +16,7 @@
 #include "platform/linux/posix/wake_fd.hpp"
 #include "platform/linux/wayland/wl_data_control.hpp"
 #include "platform/linux/wayland/wl_desktop_ipc.hpp"
+#include "platform/linux/wayland/wl_toplevels.hpp"
 #include "platform/linux/x11/x11_capture_sources.hpp"
 #include "platform/linux/x11/x11_support.hpp"
 #include "watcher/current_selection.hpp"
@@ -58,8 +59,12 @@ struct WatchState {
 class WlCaptureSources final : public CaptureSources {
   public:
     WlCaptureSources(DesktopSources sources, Display* x_display, WatchState& shared,
-                     const WakeFd& wake, DesktopReport report)
-        : m_sources(sources), m_shared(shared), m_wake(wake), m_report(std::move(report)) {
+                     const WakeFd& wake, DesktopReport report, const WlToplevels* toplevels)
+        : m_sources(sources),
+          m_shared(shared),
+          m_wake(wake),
+          m_report(std::move(report)),
+          m_toplevels(toplevels) {
         if (x_display) m_x11.emplace(x_display);
     }
 
@@ -75,6 +80,12 @@ class WlCaptureSources final : public CaptureSources {
             case FocusFeed::GnomeExtension:
             case FocusFeed::KWinScript:
                 if (m_report.focused_pid) m_focused = FocusedWindow{m_report.focused_pid(), {}};
+                break;
+            case FocusFeed::ForeignToplevel:
+                // An application id, no process: what the browser rule reads all the same.
+                if (auto id = m_toplevels ? m_toplevels->focused_app_id() : std::nullopt) {
+                    return AppIdentity{*id, *id};
+                }
                 break;
             default:
                 break;
@@ -169,6 +180,7 @@ class WlCaptureSources final : public CaptureSources {
     WatchState& m_shared;
     const WakeFd& m_wake;
     DesktopReport m_report;
+    const WlToplevels* m_toplevels;
     std::optional<X11CaptureSources> m_x11;
     std::optional<FocusedWindow> m_focused;  // as foreground_app() last found it
 };
@@ -191,13 +203,17 @@ class WlWatcherBackend final : public WatcherBackend {
                 if (which == WlSelection::Primary) selection_changed(has_text);
             });
         if (!data_control) m_sources.selection = SelectionFeed::XWaylandPrimary;
+        if (m_sources.focus == FocusFeed::ForeignToplevel) {
+            m_toplevels = WlToplevels::watch(*m_wayland);
+            if (!m_toplevels) m_sources.focus = FocusFeed::Unknown;
+        }
     }
     ~WlWatcherBackend() override { stop_gestures(); }
 
     std::unique_ptr<CaptureSources> open_capture_sources() override {
         if (!m_wake.valid()) return nullptr;
         return std::make_unique<WlCaptureSources>(m_sources, x11::open_trapped_display(), m_shared,
-                                                  m_wake, m_report);
+                                                  m_wake, m_report, m_toplevels.get());
     }
 
     void start_gestures(GestureHooks hooks) override {
@@ -327,7 +343,8 @@ class WlWatcherBackend final : public WatcherBackend {
     }
 
     void watch_loop(std::stop_token stop) {
-        const bool wayland = wayland_feed();
+        // The connection carries the selection's changes, the windows' list, or both.
+        const bool wayland = wayland_feed() || m_toplevels != nullptr;
         while (!stop.stop_requested()) {
             if (wayland) m_wayland->prepare();
             if (m_watch_display) take_x11_events();
@@ -348,6 +365,7 @@ class WlWatcherBackend final : public WatcherBackend {
 
     DesktopReport m_report;
     std::unique_ptr<WlDataControl> m_wayland;
+    std::unique_ptr<WlToplevels> m_toplevels;  // events on the watch thread
     DesktopSources m_sources;
     GestureHooks m_hooks;
     SelectionSettle m_settle;  // the watch thread's alone
