@@ -33,7 +33,10 @@ html, body { margin: 0; background: transparent; overflow: hidden; }
 #app .et-pop-set > .et-extra { margin-top: 18px; }
 #app .et-pop-set > .et-account { margin-top: 12px; }
 .et-ax-ok { font-size: 12.5px; font-weight: 600; color: var(--ov-success); }
-.et-set-note { font-size: 12.5px; color: var(--ov-text-secondary); max-width: 140px; text-align: right; }
+/* A status that reads as a sentence goes on a line of its own under the row's explanation:
+   beside it, it would be squeezed into a column a word wide. */
+.et-set-row:has(> .et-set-note) { flex-direction: column; align-items: flex-start; gap: 4px; }
+.et-set-note { font-size: 12.5px; color: var(--ov-text-secondary); }
 .et-extra button { height: 30px; font-size: 12.5px; }
 .et-pop-main::-webkit-scrollbar { width: 6px; height: 6px; }
 .et-pop-main::-webkit-scrollbar-track { background: transparent; }

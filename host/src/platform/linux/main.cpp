@@ -23,6 +23,7 @@
 #include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
 #include "platform/linux/desktop_helpers/kwin_script.hpp"
 #include "platform/linux/desktop_helpers/portal_shortcut.hpp"
+#include "platform/linux/desktop_helpers/shortcut_fallback.hpp"
 #include "platform/linux/gtk/gtk_desktop.hpp"
 #include "platform/linux/gtk/gtk_main_thread.hpp"
 #include "platform/linux/gtk/gtk_shell.hpp"
@@ -195,16 +196,21 @@ int run(int argc, char** argv) {
                 return tray;
             },
         .register_shortcut =
-            [&shortcut, &portal, &facts](std::function<void()> pressed) {
+            [&shortcut, &portal, &gnome, &facts, session](std::function<void()> pressed) {
                 shortcut.grab(pressed);
                 // Under Wayland the X11 grab hears the key only while an XWayland window has
                 // the focus; where the desktop portal offers global shortcuts, it binds the key
                 // for every program.
                 if (!facts.wayland_display) return;
                 if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-                    portal.start(bus, std::move(pressed));
+                    portal.start(bus, pressed);
                     g_object_unref(bus);
                 }
+                // Where it does not, GNOME Shell's helper holds the key.
+                if (session != SessionKind::Gnome) return;
+                when_portal_settles(portal, [&gnome, pressed](PortalShortcut::State state) {
+                    shortcut_settled(state, gnome, pressed);
+                });
             },
         .make_watcher =
             [&shell, &gnome, &kwin, &facts, session](HostCore& core) {

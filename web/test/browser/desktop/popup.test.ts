@@ -363,10 +363,10 @@ test('the computer block on Wayland: how to bind the shortcut, and the GNOME She
   });
   const p = hp.page;
   const block = p.locator('.et-extra');
-  await block.getByText('GNOME Shell helper').waitFor();
+  await block.getByRole('button', { name: 'Install' }).waitFor();
   assert.match(
     await block.innerText(),
-    /Settings › Keyboard › View and Customize Shortcuts: command '\/opt\/my apps\/marlowen' --card, keys Alt\+Shift\+E/,
+    /install the GNOME Shell helper below, or add a custom shortcut in Settings › Keyboard › View and Customize Shortcuts: command '\/opt\/my apps\/marlowen' --card, keys Alt\+Shift\+E/,
   );
   await p.getByRole('button', { name: 'Copy command' }).click();
   await waitForCall(hp, 'write_clipboard');
@@ -375,27 +375,77 @@ test('the computer block on Wayland: how to bind the shortcut, and the GNOME She
   await waitForCall(hp, 'install_desktop_helper');
   await block.getByText('Log out and back in to start it').waitFor();
   assert.equal(await p.getByRole('button', { name: 'Install' }).count(), 0);
+  // The state reads as a line of its own under the explanation, not as a column a word wide.
+  const note = await p.evaluate(() => {
+    const span = document.querySelector('.et-extra .et-set-note')!;
+    const label = span.parentElement!.querySelector('.et-set-label')!.getBoundingClientRect();
+    const box = span.getBoundingClientRect();
+    // The text's own boxes, one a line: the span itself is a single flex item's box.
+    const text = document.createRange();
+    text.selectNodeContents(span);
+    return {
+      lines: text.getClientRects().length,
+      below: box.top >= label.bottom,
+      left: box.left - label.left,
+    };
+  });
+  assert.deepEqual(note, { lines: 1, below: true, left: 0 });
+  await block.locator('.et-set-note').scrollIntoViewIfNeeded();
+  await p.screenshot({ path: resultPath('popup-settings-gnome-helper-installed.png') });
   await hp.close();
 
-  // Where the shortcut works everywhere, and off GNOME, neither row shows.
-  for (const desktop of [
-    { session: 'x11', shortcut: 'global', cardCommand: 'marlowen --card' },
-    { session: 'sway', shortcut: 'command', cardCommand: 'marlowen --card', helper: 'missing' },
-  ]) {
+  // Which way the shortcut works, said where it is not plain; the helper's row only on GNOME.
+  const command = { cardCommand: 'marlowen --card' };
+  for (const [desktop, has, lacks] of [
+    [
+      { session: 'x11', shortcut: 'global', ...command },
+      [],
+      [/Keyboard shortcut/, /GNOME Shell helper/],
+    ],
+    [
+      { session: 'sway', shortcut: 'command', helper: 'missing', ...command },
+      [/bindsym Mod1\+Shift\+e exec marlowen --card/],
+      [/GNOME Shell helper/],
+    ],
+    [
+      { session: 'kde', shortcut: 'portal', ...command },
+      [
+        /Keyboard shortcut\s*Alt\+Shift\+E opens the card in every app: your desktop passes it to Marlowen\.\s*On/,
+      ],
+      [/Copy command/, /GNOME Shell helper/],
+    ],
+    [
+      { session: 'gnome', shortcut: 'helper', helper: 'active', ...command },
+      [/the GNOME Shell helper passes it to Marlowen/, /and makes Alt\+Shift\+E work in every app/],
+      [/Copy command/],
+    ],
+    [
+      { session: 'gnome', shortcut: 'portal', helper: 'active', ...command },
+      [/your desktop passes it to Marlowen/, /GNOME Shell helper/],
+      [/makes Alt\+Shift\+E work/],
+    ],
+    [
+      { session: 'gnome', shortcut: 'command', helper: 'installed', ...command },
+      [/log out and back in to start the GNOME Shell helper, or add a custom shortcut/],
+      [/install the GNOME Shell helper/],
+    ],
+    [
+      { session: 'gnome', shortcut: 'command', helper: 'active', ...command },
+      [/To use it everywhere, add a custom shortcut/],
+      [/install the GNOME Shell helper/],
+    ],
+  ] as const) {
     const hp2 = await open({ popupView: 'settings', desktop });
-    const text = async () => hp2.page.locator('.et-extra').innerText();
     await hp2.page.getByRole('button', { name: 'Quit' }).waitFor();
     await hp2.page.waitForFunction(() =>
       (
         window as unknown as { __fakeHost: { state: { calls: { cmd: string }[] } } }
       ).__fakeHost.state.calls.some((c) => c.cmd === 'desktop_status'),
     );
-    assert.doesNotMatch(await text(), /GNOME Shell helper/, desktop.session);
-    if (desktop.session === 'sway') {
-      assert.match(await text(), /bindsym Mod1\+Shift\+e exec marlowen --card/);
-    } else {
-      assert.doesNotMatch(await text(), /Keyboard shortcut/);
-    }
+    const text = await hp2.page.locator('.et-extra').innerText();
+    const name = JSON.stringify(desktop);
+    for (const re of has) assert.match(text, re, name);
+    for (const re of lacks) assert.doesNotMatch(text, re, name);
     await hp2.close();
   }
 });

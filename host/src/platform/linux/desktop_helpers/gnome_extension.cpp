@@ -28,7 +28,8 @@ std::string metadata(int shell_major) {
         {"name", "Marlowen"},
         {"description",
          "Tells Marlowen where the pointer is and which app has the focus, so that its button "
-         "appears beside what you select. It never sees the selected text."},
+         "appears beside what you select, and lets Alt+Shift+E open Marlowen's card where the "
+         "desktop does not. It never sees the selected text."},
         {"shell-version", versions},
         {"url", std::string(kMakerSitePrefix)},
     };

@@ -60,9 +60,18 @@ bool has_key(GSettings* settings, const char* key) {
 
 }  // namespace
 
+GnomeShellHelper::GnomeShellHelper(std::filesystem::path extensions_dir, GDBusConnection* bus)
+    : m_extensions_dir(std::move(extensions_dir)),
+      m_bus(bus ? G_DBUS_CONNECTION(g_object_ref(bus)) : nullptr) {}
+
 GnomeShellHelper::~GnomeShellHelper() {
+    if (m_cancellable) {
+        g_cancellable_cancel(m_cancellable);
+        g_object_unref(m_cancellable);
+    }
     if (m_watch) g_bus_unwatch_name(m_watch);
     if (m_subscription) g_dbus_connection_signal_unsubscribe(m_bus, m_subscription);
+    if (m_pressed_subscription) g_dbus_connection_signal_unsubscribe(m_bus, m_pressed_subscription);
     if (m_name) g_bus_unown_name(m_name);
     if (m_bus) g_object_unref(m_bus);
 }
@@ -91,13 +100,70 @@ void GnomeShellHelper::start() {
     // Whether the running shell runs the extension, known without asking the bus each time.
     m_watch = g_bus_watch_name_on_connection(
         m_bus, kMarlowenShellName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
-            static_cast<GnomeShellHelper*>(self)->m_running = true;
+        [](GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
+            static_cast<GnomeShellHelper*>(self)->appeared(owner);
         },
         [](GDBusConnection*, const gchar*, gpointer self) {
-            static_cast<GnomeShellHelper*>(self)->m_running = false;
+            static_cast<GnomeShellHelper*>(self)->vanished();
         },
         this, nullptr);
+}
+
+void GnomeShellHelper::appeared(const char* owner) {
+    m_running = true;
+    m_helper = owner ? owner : "";
+    m_grabbed = false;
+    if (m_pressed) ask_to_grab();
+}
+
+void GnomeShellHelper::vanished() {
+    // The extension lets go of the key when it stops.
+    m_running = false;
+    m_helper.clear();
+    m_grabbed = false;
+}
+
+void GnomeShellHelper::grab_shortcut(std::function<void()> pressed) {
+    if (!m_bus || m_pressed || !pressed) return;
+    m_pressed = std::move(pressed);
+    m_cancellable = g_cancellable_new();
+    // Whose word it is, is checked against the name's owner here rather than left to the bus
+    // library: older ones let a well-known sender match whoever sent the signal.
+    m_pressed_subscription = g_dbus_connection_signal_subscribe(
+        m_bus, nullptr, kShellInterface, "ShortcutPressed", kShellPath, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
+           GVariant*,
+           gpointer self) { static_cast<GnomeShellHelper*>(self)->shortcut_pressed(sender); },
+        this, nullptr);
+    if (m_running) ask_to_grab();
+}
+
+void GnomeShellHelper::ask_to_grab() {
+    g_dbus_connection_call(
+        m_bus, kMarlowenShellName, kShellPath, kShellInterface, "GrabShortcut", nullptr,
+        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, m_cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            GError* error = nullptr;
+            GVariant* reply =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            // Cancelled: the helper object is gone.
+            if (!reply) {
+                g_error_free(error);
+                return;
+            }
+            gboolean grabbed = FALSE;
+            g_variant_get(reply, "(b)", &grabbed);
+            g_variant_unref(reply);
+            static_cast<GnomeShellHelper*>(data)->m_grabbed = grabbed != FALSE;
+        },
+        this);
+}
+
+void GnomeShellHelper::shortcut_pressed(const char* sender) {
+    // Any program may send a signal to the program; only the shell's word is taken.
+    if (m_helper.empty() || !sender || m_helper != sender || !m_pressed) return;
+    m_pressed();
 }
 
 void GnomeShellHelper::heard(HelperAnswer seen) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,13 +11,15 @@
 #include "platform/linux/desktop_helpers/desktop_report.hpp"
 
 typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GCancellable GCancellable;
 
 namespace marlowen {
 
 class Files;
 
 // The program's side of the GNOME Shell extension: owns the bus name the extension answers,
-// hears its reports, asks it where the pointer is, and installs it.
+// hears its reports, asks it where the pointer is, has it hold the card's shortcut where the
+// desktop portal does not, and installs it.
 class GnomeShellHelper {
   public:
     enum class State {
@@ -28,6 +31,8 @@ class GnomeShellHelper {
 
     explicit GnomeShellHelper(std::filesystem::path extensions_dir)
         : m_extensions_dir(std::move(extensions_dir)) {}
+    // On that connection rather than the session bus.
+    GnomeShellHelper(std::filesystem::path extensions_dir, GDBusConnection* bus);
     ~GnomeShellHelper();
     GnomeShellHelper(const GnomeShellHelper&) = delete;
     GnomeShellHelper& operator=(const GnomeShellHelper&) = delete;
@@ -37,6 +42,13 @@ class GnomeShellHelper {
 
     // Safe on any thread; each asks the extension, falling back on its last report.
     DesktopReport report();
+
+    // On the main thread, after start(): has the extension hold Alt+Shift+E, now and each time
+    // it starts again (the shell stops extensions while the screen is locked), and runs
+    // `pressed` each time it says the key was pressed.
+    void grab_shortcut(std::function<void()> pressed);
+    // Whether the running extension holds the key for the program; main thread.
+    bool shortcut_grabbed() const { return m_grabbed; }
 
     // On the main thread.
     State state();
@@ -49,6 +61,10 @@ class GnomeShellHelper {
     bool connect();
     std::optional<HelperAnswer> ask();
     void heard(HelperAnswer seen);
+    void appeared(const char* owner);
+    void vanished();
+    void ask_to_grab();
+    void shortcut_pressed(const char* sender);
 
     std::filesystem::path m_extensions_dir;
     GDBusConnection* m_bus = nullptr;
@@ -56,6 +72,11 @@ class GnomeShellHelper {
     unsigned m_subscription = 0;
     unsigned m_watch = 0;
     bool m_running = false;  // the extension holds its name; main thread only
+    std::string m_helper;    // the connection that holds it
+    std::function<void()> m_pressed;
+    unsigned m_pressed_subscription = 0;
+    bool m_grabbed = false;
+    GCancellable* m_cancellable = nullptr;  // ends the grab questions still out
     std::mutex m_mutex;
     std::optional<HelperAnswer> m_last;
 };

@@ -34,15 +34,22 @@ bool GtkDesktop::set_autostart(bool on) {
 
 std::optional<bool> GtkDesktop::autostart_enabled() { return m_autostart.enabled(); }
 
+const char* GtkDesktop::shortcut_way() const {
+    // The shortcut is grabbed on the X server: under Wayland it works only while an XWayland
+    // window has the focus, so unless the desktop portal bound it or GNOME Shell's helper holds
+    // it, the desktop's own key binding has to run the command.
+    if (m_session.kind == SessionKind::X11) return "global";
+    if (m_session.portal && m_session.portal->state() == PortalShortcut::State::Bound) {
+        return "portal";
+    }
+    if (m_session.gnome && m_session.gnome->shortcut_grabbed()) return "helper";
+    return "command";
+}
+
 Json GtkDesktop::desktop_status() {
     Json status = Json::object();
     status["session"] = session_name(m_session.kind);
-    // The shortcut is grabbed on the X server: under Wayland it works only while an XWayland
-    // window has the focus, so unless the desktop portal bound it, the desktop's own key binding
-    // has to run the command.
-    const bool bound =
-        m_session.portal != nullptr && m_session.portal->state() == PortalShortcut::State::Bound;
-    status["shortcut"] = m_session.kind == SessionKind::X11 || bound ? "global" : "command";
+    status["shortcut"] = shortcut_way();
     gchar* found = g_find_program_in_path("marlowen");
     status["cardCommand"] = card_command(m_session.executable, found);
     g_free(found);

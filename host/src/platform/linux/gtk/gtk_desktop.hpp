@@ -34,6 +34,9 @@ class GtkDesktop final : public DesktopBase {
     std::expected<void, std::string> install_desktop_helper() override;
 
   private:
+    // How Alt+Shift+E reaches the program here, as the pages know it.
+    const char* shortcut_way() const;
+
     XdgAutostart m_autostart;
     Session m_session;
 };
