@@ -202,10 +202,11 @@ class GnomeShortcutTest : public ::testing::Test {
     // portal has answered.
     void start_shortcut(GnomeShellHelper& helper, PortalShortcut& portal) {
         helper.start();
-        portal.start(m_program, [this] { ++m_pressed; });
-        when_portal_settles(portal, [this, &helper](PortalShortcut::State state) {
-            shortcut_settled(state, helper, [this] { ++m_pressed; });
-        });
+        portal.start(
+            m_program, [this] { ++m_pressed; },
+            [this, &helper](PortalShortcut::State state) {
+                shortcut_settled(state, helper, [this] { ++m_pressed; });
+            });
     }
 
     static bool run_until(const std::function<bool()>& done) {

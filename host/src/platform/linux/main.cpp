@@ -202,15 +202,19 @@ int run(int argc, char** argv) {
                 // the focus; where the desktop portal offers global shortcuts, it binds the key
                 // for every program.
                 if (!facts.wayland_display) return;
-                if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-                    portal.start(bus, pressed);
-                    g_object_unref(bus);
-                }
                 // Where it does not, GNOME Shell's helper holds the key.
-                if (session != SessionKind::Gnome) return;
-                when_portal_settles(portal, [&gnome, pressed](PortalShortcut::State state) {
-                    shortcut_settled(state, gnome, pressed);
-                });
+                std::function<void(PortalShortcut::State)> settled;
+                if (session == SessionKind::Gnome) {
+                    settled = [&gnome, pressed](PortalShortcut::State state) {
+                        shortcut_settled(state, gnome, pressed);
+                    };
+                }
+                if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+                    portal.start(bus, pressed, std::move(settled));
+                    g_object_unref(bus);
+                } else if (settled) {
+                    settled(PortalShortcut::State::Unavailable);
+                }
             },
         .make_watcher =
             [&shell, &gnome, &kwin, &facts, session](HostCore& core) {

@@ -8,11 +8,6 @@ namespace marlowen {
 
 class GnomeShellHelper;
 
-// Runs `settled` once, on the main thread, when the portal has answered: its state has left
-// Asking.
-void when_portal_settles(const PortalShortcut& portal,
-                         std::function<void(PortalShortcut::State)> settled);
-
 // Under GNOME's Wayland session: where the desktop portal did not bind the card's shortcut
 // (GNOME 47 and older have no global shortcuts there; on later ones the user may decline), the
 // GNOME Shell helper holds the key, and `pressed` runs when it fires. Asked only then: a key the

@@ -76,7 +76,10 @@ std::optional<int> select_raw_events(Display* display, std::initializer_list<int
     int major = 2, minor = 1;
     if (XIQueryVersion(display, &major, &minor) != Success) return std::nullopt;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    for (const int type : events) XISetMask(bits, type);
+    for (const int type : events) {
+        const auto index = static_cast<std::size_t>(type) >> 3;
+        bits[index] = static_cast<unsigned char>(bits[index] | (1u << (type & 7)));
+    }
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     if (failed_since_last_check(display)) return std::nullopt;
