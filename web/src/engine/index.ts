@@ -22,4 +22,5 @@ export { readDayFirst } from './dates/day-first.ts';
 export { readMonthFirst } from './dates/month-first.ts';
 export { readYearLast } from './dates/year-last.ts';
 export { readNow } from './dates/now.ts';
+export { readTimeOfDay } from './dates/time-of-day.ts';
 export * from './zone-search.ts';

@@ -19,6 +19,19 @@ function inferredUnit(digits: number): Unit {
   return 'ns';
 }
 
+/**
+ * 1900-01-01T00:00:00Z, where the counts of many systems begin: the earliest instant a
+ * negative epoch number is taken to mean. Before 1970 the count of digits says little (a
+ * negative 11-digit number is milliseconds of 1969 sooner than seconds of 1578), so the unit
+ * is the coarsest one that keeps the reading after this.
+ */
+const NEGATIVE_FLOOR_NS = -2_208_988_800n * 1_000_000_000n;
+
+function inferredNegativeUnit(candidates: readonly Candidate[], digits: number): Unit {
+  for (const c of candidates) if (c.ns >= NEGATIVE_FLOOR_NS) return c.id as Unit;
+  return inferredUnit(digits);
+}
+
 function fractionPrecision(len: number): Candidate['precision'] {
   if (len <= 3) return 'ms';
   if (len <= 6) return 'us';
@@ -36,8 +49,6 @@ export function readNumber(text: string, opts: ResolvedOptions): Fragment | unde
   const significant = intText.slice(intText.length - digits);
   if (digits > 22) return undefined;
 
-  const inferred = inferredUnit(digits);
-  const wanted = opts.numberUnit === 'auto' ? inferred : opts.numberUnit;
   const whole = BigInt(significant);
   const fracScaled = frac === undefined ? 0n : BigInt(frac.slice(0, 18).padEnd(18, '0'));
 
@@ -63,6 +74,8 @@ export function readNumber(text: string, opts: ResolvedOptions): Fragment | unde
   }
   if (candidates.length === 0) return undefined;
 
+  const inferred = sign === '-' ? inferredNegativeUnit(candidates, digits) : inferredUnit(digits);
+  const wanted = opts.numberUnit === 'auto' ? inferred : opts.numberUnit;
   const at = candidates.findIndex((c) => c.id === wanted);
   let primary = at < 0 ? 0 : at;
   if (wanted === inferred) candidates[primary]!.detail = `${digits} digits`;

@@ -1,7 +1,8 @@
 // Every whole-text reader, one row each, in the order the driver tries them: the ordinary
 // layouts first, then the layouts real logs use, then the texts that read once a detail is
-// written the usual way. A text that an earlier reader takes is never shown to a later one, so
-// a row added at the end changes no earlier reading.
+// written the usual way, and last the times of day without a date. A text that an earlier
+// reader takes is never shown to a later one, so a row added at the end changes no earlier
+// reading.
 import { isDigit, isLetter, isSpace, key3 } from './chars.ts';
 import type { Fragment, Recogniser, ResolvedOptions } from './types.ts';
 import { readNumber } from './number.ts';
@@ -24,6 +25,7 @@ import { readShortYear } from './dates/short-year.ts';
 import { readKlog } from './dates/klog.ts';
 import { readIsoOrdinal, readIsoWeek } from './dates/iso-week.ts';
 import { readPython } from './dates/python.ts';
+import { readTimeOfDay } from './dates/time-of-day.ts';
 import { fullWidthToAscii, minusToHyphen, zoneMovedBehind } from './rewrites.ts';
 import { MONTHS, WEEKDAYS } from './dates/fields.ts';
 
@@ -53,7 +55,7 @@ export type Lead = 'digit' | 'other' | 'any';
  * Which list a reader belongs to: the ordinary layouts, the layouts of real logs, the
  * rewrites of ordinary texts, and times of day.
  */
-export type Family = 'ordinary' | 'log' | 'rewrite';
+export type Family = 'ordinary' | 'log' | 'rewrite' | 'time';
 
 export interface ReaderRow {
   readonly read: Recogniser;
@@ -244,6 +246,12 @@ export const READERS: readonly ReaderRow[] = [
     gate: (t) => t.charCodeAt(0) === 0x2212,
     lead: 'other',
     family: 'rewrite',
+  },
+  {
+    read: readTimeOfDay,
+    gate: (_, s) => s.digits > 0 && s.digits <= 2 && s.after === 0x3a,
+    lead: 'digit',
+    family: 'time',
   },
 ];
 

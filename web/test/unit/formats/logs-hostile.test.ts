@@ -22,7 +22,7 @@ function wellFormed(f: Fragment | undefined, what: string) {
   for (const c of f.candidates) assert.ok(inRange(c.ns), `${what}: ${c.ns} out of range`);
 }
 
-// every reader after the ordinary ones: the log layouts, and the rewrites
+// every reader after the ordinary ones: the log layouts, the rewrites and the times of day
 const LATER = READERS.filter((r) => r.family !== 'ordinary').map((r) => r.read);
 
 test('each log reader survives hostile text', () => {
