@@ -116,6 +116,22 @@ test('times of day: what is no time, what is unsure, and what contradicts itself
   assert.equal(read('16:17:40.123456789Z')?.precision, 'ns');
 });
 
+const LANGUAGES = /^(Intl|Java FULL) (fr|de|es|pt-BR|ru|ja|ko|zh-CN) /;
+
+test('full dates in eight languages with their zone names read the instant, surely', () => {
+  const wrong: string[] = [];
+  for (const r of rows(LANGUAGES)) {
+    const c = primaryOf(readRow(r));
+    if (!(c?.confident && c.ns === expected(c, r))) wrong.push(describe(r, c));
+  }
+  assert.deepEqual(wrong, []);
+  // the zone named is kept on another clock
+  for (const r of rows(LANGUAGES)) {
+    const c = primaryOf(readRow(r, 'Pacific/Chatham'));
+    if (c?.confident) assert.equal(c.ns, expected(c, r), describe(r, c));
+  }
+});
+
 test('epoch counts before 1970 read in the unit that keeps them after 1900, unsure', () => {
   const wrong: string[] = [];
   for (const r of rows(/^Python epoch /)) {
