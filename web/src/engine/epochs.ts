@@ -254,6 +254,12 @@ const EPOCHS: readonly Epoch[] = [
   { digits: [7], integer: false, distinctive: false, unsure: true, read: julian(true) },
 ];
 
+/** The rows of EPOCHS by the digit counts they read, in their order. */
+const BY_DIGITS = new Map<number, Epoch[]>();
+for (const e of EPOCHS) {
+  for (const n of e.digits) BY_DIGITS.set(n, [...(BY_DIGITS.get(n) ?? []), e]);
+}
+
 /**
  * The Unix reading gives way only when it falls outside the plausible years or more than
  * UNIX_FAR from now: .NET ticks of these decades read as Unix nanoseconds of 1990.
@@ -273,12 +279,11 @@ export function otherEpochs(
   unixNs: bigint | undefined,
   opts: ResolvedOptions,
 ): { readings: Candidate[]; preferred: number } {
-  const len = significantLength(n.int);
   const readings: Candidate[] = [];
   let preferred = -1;
   let at: bigint | undefined;
-  for (const e of EPOCHS) {
-    if (!e.digits.includes(len) || (e.integer && n.frac !== undefined)) continue;
+  for (const e of BY_DIGITS.get(significantLength(n.int)) ?? []) {
+    if (e.integer && n.frac !== undefined) continue;
     for (const c of e.read(n, opts)) {
       at ??= BigInt(Math.floor(opts.now)) * NS_PER_MS;
       // a reading far from now is no reading worth offering

@@ -38,13 +38,36 @@ function fractionPrecision(len: number): Candidate['precision'] {
   return 'ns';
 }
 
+/** The four units with their texts, in the order their readings are listed. */
+const UNIT_ROWS = UNITS.map((unit) => ({
+  unit,
+  ns: UNIT_NS[unit],
+  short: UNIT_SHORT[unit],
+  label: UNIT_LABEL[unit],
+}));
+
+/** True when the text is digits only, as most numbers people select are. */
+function allDigits(text: string): boolean {
+  if (text.length === 0) return false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x30 || c > 0x39) return false;
+  }
+  return true;
+}
+
 export function readNumber(text: string, opts: ResolvedOptions): Fragment | undefined {
-  if (GROUPED.test(text)) text = text.replace(/[,_ ]/g, '');
-  const m = NUMBER.exec(text);
-  if (!m) return undefined;
-  const sign = m[1];
-  const intText = m[2]!;
-  const frac = m[3];
+  let sign: string | undefined;
+  let intText = text;
+  let frac: string | undefined;
+  if (!allDigits(text)) {
+    if (GROUPED.test(text)) text = text.replace(/[,_ ]/g, '');
+    const m = NUMBER.exec(text);
+    if (!m) return undefined;
+    sign = m[1];
+    intText = m[2]!;
+    frac = m[3];
+  }
   const digits = significantLength(intText);
   const significant = intText.slice(intText.length - digits);
   if (digits > 22) return undefined;
@@ -53,14 +76,15 @@ export function readNumber(text: string, opts: ResolvedOptions): Fragment | unde
   const fracScaled = frac === undefined ? 0n : BigInt(frac.slice(0, 18).padEnd(18, '0'));
 
   const candidates: Candidate[] = [];
-  for (const unit of UNITS) {
-    let ns = whole * UNIT_NS[unit] + (fracScaled * UNIT_NS[unit]) / FRACTION_SCALE;
+  for (const { unit, ns: unitNs, short, label } of UNIT_ROWS) {
+    let ns = whole * unitNs;
+    if (frac !== undefined) ns += (fracScaled * unitNs) / FRACTION_SCALE;
     if (sign === '-') ns = -ns;
     if (!inRange(ns)) continue;
     candidates.push({
       id: unit,
-      short: UNIT_SHORT[unit],
-      label: UNIT_LABEL[unit],
+      short,
+      label,
       ns,
       precision: unit === 's' && frac !== undefined ? fractionPrecision(frac.length) : unit,
       notes: [],
