@@ -151,7 +151,7 @@ const WORD = /[\p{L}][\p{L}\-]*\.?/gu;
 const DIGIT = /\d/;
 const LETTER = /\p{L}/u;
 /** The longest text read in another language: a full date with a spelled-out zone. */
-const LOCALE_MAX = 120;
+const LOCALE_MAX = 90;
 const MONTH_AFTER_DOT = new RegExp(`(\\d{1,2})\\.\\s+(?=(?:${MONTHS_EN.join('|')})\\b)`, 'g');
 const COMMA_BEFORE_ZONE = /(\d{1,2}:\d{2}(?::\d{2})?),\s*(?=[A-Za-z]{2,5}$)/;
 
@@ -207,22 +207,22 @@ function nameCandidates(text: string): string[] {
   return [...out].sort((a, b) => b.length - a.length);
 }
 
-/** The languages whose zone names a name may be, by its script and the text's own words. */
-function nameLanguages(name: string, text: string): string[] {
-  if (HANGUL.test(name)) return ['ko'];
-  if (KANA.test(name)) return ['ja'];
+/**
+ * The languages whose zone names the text may hold: by its scripts, and for Latin letters the
+ * languages of its own month and weekday names (`latin`, bits by place in LANGUAGES). An
+ * English text with an unknown zone ("Moon Standard Time") asks no other language.
+ */
+function zoneLanguages(text: string, latin: number): string[] {
+  const out: string[] = [];
+  if (HANGUL.test(text)) out.push('ko');
+  if (KANA.test(text)) out.push('ja');
   // Japanese writes the hour character as 時, Chinese as 时
-  if (HAN.test(name)) return name.includes('時') ? ['ja', 'zh'] : ['zh', 'ja'];
-  if (CYRILLIC.test(name)) return ['ru'];
-  // a name in Latin letters only in the languages of the text's month and weekday names: an
-  // English text with an unknown zone ("Moon Standard Time") asks no other language
-  names ??= learn();
-  let bits = 0;
-  WORD.lastIndex = 0;
-  for (let m = WORD.exec(text); m; m = WORD.exec(text)) {
-    bits |= names.languages.get(bareWord(m[0])) ?? 0;
-  }
-  return LANGUAGES.filter((lang, i) => (bits >> i) & 1 && LATIN_NAMED.has(lang));
+  if (HAN.test(text)) out.push(...(text.includes('時') ? ['ja', 'zh'] : ['zh', 'ja']));
+  if (CYRILLIC.test(text)) out.push('ru');
+  LANGUAGES.forEach((lang, i) => {
+    if ((latin >> i) & 1 && LATIN_NAMED.has(lang)) out.push(lang);
+  });
+  return [...new Set(out)];
 }
 
 /**
@@ -230,24 +230,18 @@ function nameLanguages(name: string, text: string): string[] {
  * before the time) replaced by an offset or a zone identifier after the time, where the
  * readers look for a zone; the text unchanged when it names none.
  */
-function zoneNamed(text: string): string {
-  if (!CLOCK.test(text)) return text;
+function zoneNamed(text: string, languages: readonly string[]): string {
   const candidates = nameCandidates(text);
   if (candidates.length === 0) return text;
-  const asked = new Set<string>();
-  for (const candidate of candidates) {
-    for (const lang of nameLanguages(candidate, text)) {
-      if (asked.has(lang)) continue;
-      asked.add(lang);
-      const hit = localZoneName(lang, candidates);
-      if (!hit) continue;
-      let from = text.lastIndexOf(hit.name);
-      let to = from + hit.name.length;
-      // a name in brackets goes with them
-      if (text[from - 1] === '(' && text[to] === ')') [from, to] = [from - 1, to + 1];
-      const zone = 'offsetSec' in hit.named ? formatOffset(hit.named.offsetSec) : hit.named.zone;
-      return `${text.slice(0, from)} ${text.slice(to)} ${zone}`.replace(/\s+/g, ' ').trim();
-    }
+  for (const lang of languages) {
+    const hit = localZoneName(lang, candidates);
+    if (!hit) continue;
+    let from = text.lastIndexOf(hit.name);
+    let to = from + hit.name.length;
+    // a name in brackets goes with them
+    if (text[from - 1] === '(' && text[to] === ')') [from, to] = [from - 1, to + 1];
+    const zone = 'offsetSec' in hit.named ? formatOffset(hit.named.offsetSec) : hit.named.zone;
+    return `${text.slice(0, from)} ${text.slice(to)} ${zone}`.replace(/\s+/g, ' ').trim();
   }
   return text;
 }
@@ -259,23 +253,30 @@ function zoneNamed(text: string): string {
  */
 export function fromLocale(input: string): string {
   if (input.length > LOCALE_MAX || !DIGIT.test(input) || !LETTER.test(input)) return input;
-  const text = zoneNamed(input);
   // Most texts hold no word of another language: they are looked through without building
   // the rewritten text, which costs several times more.
   let translated = false;
   let dropped = false;
   let named = false;
+  let latin = 0;
   heads ??= knownHeads();
+  const languages = names!.languages;
   WORD.lastIndex = 0;
-  for (let m = WORD.exec(text); m && !translated; m = WORD.exec(text)) {
+  for (let m = WORD.exec(input); m; m = WORD.exec(input)) {
     const w = m[0];
     const h = head(w, w.charCodeAt(w.length - 1) === 0x2e ? w.length - 1 : w.length);
     if (h >= 0 && !heads.has(h)) continue;
     const bare = bareWord(w);
     if (CONNECTORS.has(bare)) dropped = true;
     else if (ENGLISH_NAMES.has(bare)) named = true;
-    else if (english(w) !== undefined) translated = true;
+    else if (english(w) !== undefined) {
+      translated = true;
+      latin |= languages.get(bare) ?? 0;
+    }
   }
+  // A zone's long name in the language, where the text has a clock time to go with it.
+  const zoned = CLOCK.test(input) ? zoneLanguages(input, latin) : [];
+  const text = zoned.length > 0 ? zoneNamed(input, zoned) : input;
   // Joining words alone are only dropped around a name ("8 de mar. de 2024": the short
   // names of several languages are the English ones).
   if (!translated && !(named && dropped)) return text;

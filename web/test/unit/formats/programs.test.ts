@@ -182,8 +182,6 @@ test("find's date and time joined by a plus, and a basic date with an offset", (
 /** French, German, Spanish, Portuguese, Italian, Dutch, Polish, Russian, Japanese, Korean, Chinese. */
 const LANGUAGES =
   /^(date (%c )?(fr|de|es|pt|it|nl|pl|ru|ja|ko|zh)_|Intl (fr|de|es|pt-BR|it|nl|pl|ru|ja|ko|zh-CN) )/;
-/** What is not read yet. */
-const UNREAD = /^$/;
 const LANGUAGE_ZONELESS = /^(date %c (fr|es|pt|it|pl|ru|ja|ko|zh)_|Intl \S+ (short|medium))/;
 
 test('dates in eleven languages as date, %c and Intl print them read the instant', () => {
@@ -192,8 +190,7 @@ test('dates in eleven languages as date, %c and Intl print them read the instant
   const wrong: string[] = [];
   for (const r of rows) {
     const c = readRow(r);
-    const unread = UNREAD.test(r.source);
-    if (right(c, r) === unread) wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)}`);
+    if (!right(c, r)) wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)}`);
   }
   assert.deepEqual(wrong, []);
   // read on another clock, the ones that name their zone keep it
