@@ -180,31 +180,33 @@ function known(word: string): boolean {
 const MAX_NAME_WORDS = 8;
 
 /**
- * The stretches of the text that may be a zone's long name, longest first: every run of words
- * after the last digit (where most layouts write the zone) and, in texts of Chinese, Japanese
- * or Korean script, between the date and the time too (where Intl's Chinese writes it). Runs
- * of the date's own words (months, weekdays, "г. в") are none.
+ * The stretches of the text that may be a zone's long name, longest first: the ends of every
+ * run of words after the last digit (where most layouts write the zone) and, in texts of
+ * Chinese, Japanese or Korean script, between the date and the time too (where Intl's Chinese
+ * writes it). The date's own words (months, weekdays, "г. в") are none.
  */
 function nameCandidates(text: string): string[] {
   const last = LAST_DIGIT.exec(text);
   const where = CJK.test(text) ? text : last ? text.slice(last.index + 1) : '';
-  const out = new Set<string>();
+  const out: string[] = [];
+  // A name ends its run of words (at a digit, a bracket or the end of the text): the
+  // candidates are the run's last words, up to a name's length.
   for (const run of where.match(NAME_RUN) ?? []) {
     const words = run.trim().split(/\s+/);
-    for (let i = 0; i < words.length; i++) {
-      for (let j = Math.min(words.length, i + MAX_NAME_WORDS); j > i; j--) {
-        let name = words
-          .slice(i, j)
-          .join(' ')
-          .replace(/[,.]+$/, '');
-        // a bracket that closes around the name rather than inside it
-        if (name.endsWith(')') && !name.includes('(')) name = name.slice(0, -1);
-        if (name.length < 2 || notName(name) || words.slice(i, j).every(known)) continue;
-        out.add(name);
-      }
+    let dateWords = true;
+    for (let i = words.length - 1; i >= Math.max(0, words.length - MAX_NAME_WORDS); i--) {
+      dateWords &&= known(words[i]!);
+      if (dateWords) continue;
+      let name = words
+        .slice(i)
+        .join(' ')
+        .replace(/[,.]+$/, '');
+      // a bracket that closes around the name rather than inside it
+      if (name.endsWith(')') && !name.includes('(')) name = name.slice(0, -1);
+      if (name.length >= 2 && !notName(name)) out.push(name);
     }
   }
-  return [...out].sort((a, b) => b.length - a.length);
+  return out.sort((a, b) => b.length - a.length);
 }
 
 /**

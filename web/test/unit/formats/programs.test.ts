@@ -218,6 +218,8 @@ test('month, weekday and day-period names of other languages, with their joining
   }
   // English text keeps its words: "de" or "a" joins nothing here
   assert.equal(read('a 2024 de 10:00', 'UTC'), undefined);
+  // Korean's short date with a two-digit year only before a time
+  assert.equal(read('24. 3. 9.', 'UTC'), undefined);
 });
 
 test('the other epochs and identifiers: each a reading of its own, primary where its shape is', () => {
