@@ -108,7 +108,7 @@ export function parseWhole(text: string, opts: ResolvedOptions): Fragment | unde
   // Another language's names are looked up only once no reader took the text as it is, and
   // not for the texts the search found, which it found in the English layouts.
   if (opts.probe) return undefined;
-  const english = fromLocale(t);
+  const english = fromLocale(t, opts.zone);
   return english === t ? undefined : readFirst(english, opts);
 }
 

@@ -55,8 +55,10 @@ export type NamedZone = { offsetSec: number } | { zone: string };
 interface LanguageNames {
   readonly names: Map<string, NamedZone>;
   readonly zones: readonly string[];
-  /** How many of zones have been asked for their names. */
+  /** How many of zones have been asked for their names, in order. */
   next: number;
+  /** The zones asked so far, the one a text was read in among them. */
+  readonly asked: Set<string>;
 }
 
 const LANGUAGE_NAMES = new Map<string, LanguageNames>();
@@ -65,7 +67,7 @@ function languageNames(lang: string): LanguageNames {
   let l = LANGUAGE_NAMES.get(lang);
   if (!l) {
     const zones = [...new Set([...POPULAR, ...zoneCatalogue()])].filter((z) => z !== 'UTC');
-    l = { names: new Map(), zones, next: 0 };
+    l = { names: new Map(), zones, next: 0, asked: new Set() };
     LANGUAGE_NAMES.set(lang, l);
   }
   return l;
@@ -108,6 +110,7 @@ function learnZone(
 export function localZoneName(
   lang: string,
   candidates: readonly string[],
+  first?: string,
 ): { name: string; named: NamedZone } | undefined {
   const l = languageNames(lang);
   const found = (): { name: string; named: NamedZone } | undefined => {
@@ -122,6 +125,9 @@ export function localZoneName(
   const year = new Date().getUTCFullYear();
   const probes = [Date.UTC(year, 0, 15), Date.UTC(year, 6, 15)];
   const wanted = new Set(candidates);
+  if (first !== undefined && learnZone(l, lang, first, probes).some((name) => wanted.has(name))) {
+    return found();
+  }
   while (l.next < l.zones.length) {
     const added = learnZone(l, lang, l.zones[l.next++]!, probes);
     // a new name among those wanted: the longest wanted one known now is the answer

@@ -232,11 +232,11 @@ function zoneLanguages(text: string, latin: number): string[] {
  * before the time) replaced by an offset or a zone identifier after the time, where the
  * readers look for a zone; the text unchanged when it names none.
  */
-function zoneNamed(text: string, languages: readonly string[]): string {
+function zoneNamed(text: string, languages: readonly string[], readIn: string): string {
   const candidates = nameCandidates(text);
   if (candidates.length === 0) return text;
   for (const lang of languages) {
-    const hit = localZoneName(lang, candidates);
+    const hit = localZoneName(lang, candidates, readIn);
     if (!hit) continue;
     let from = text.lastIndexOf(hit.name);
     let to = from + hit.name.length;
@@ -251,9 +251,10 @@ function zoneNamed(text: string, languages: readonly string[]): string {
 /**
  * The text with its month and weekday names and day-period words in English, its joining
  * words dropped and a zone's long name made a designator, or the text unchanged when it
- * holds no such name.
+ * holds no such name. The zone the text is read in is asked for its names first: a text in
+ * the reader's language most often names the reader's zone.
  */
-export function fromLocale(input: string): string {
+export function fromLocale(input: string, zone = 'UTC'): string {
   if (input.length > LOCALE_MAX || !DIGIT.test(input) || !LETTER.test(input)) return input;
   // Most texts hold no word of another language: they are looked through without building
   // the rewritten text, which costs several times more.
@@ -278,7 +279,7 @@ export function fromLocale(input: string): string {
   }
   // A zone's long name in the language, where the text has a clock time to go with it.
   const zoned = CLOCK.test(input) ? zoneLanguages(input, latin) : [];
-  const text = zoned.length > 0 ? zoneNamed(input, zoned) : input;
+  const text = zoned.length > 0 ? zoneNamed(input, zoned, zone) : input;
   // Joining words alone are only dropped around a name ("8 de mar. de 2024": the short
   // names of several languages are the English ones).
   if (!translated && !(named && dropped)) return text;
