@@ -75,3 +75,35 @@ export const CORPUS_KINDS = {
   long: LONG.length,
   none: NONE.length,
 };
+
+/**
+ * What people select most: one timestamp and nothing else, 10 to 60 units long. A bare epoch in
+ * each unit, ISO 8601 and RFC dates, and the stamps that lead log lines, as they are copied.
+ */
+export const SHORT: readonly string[] = [
+  '1730793600',
+  '1730793600123',
+  '1730793600123456',
+  '1730793600123456789',
+  '1730793600.123',
+  '2024-11-05T08:00:00Z',
+  '2024-11-05T08:00:00.123Z',
+  '2024-11-05 16:00:00',
+  '2024-11-05T08:00:00+09:00',
+  '2024-11-05 08:00:00,123',
+  '2024-11-05 08:00:00.123 UTC',
+  '2024-03-08T14:22:10.250+01:00',
+  '2024/11/05 16:00:00',
+  '20241105T080000Z',
+  'Tue, 05 Nov 2024 08:00:00 GMT',
+  'Tue, 05 Nov 2024 08:00:00 +0000',
+  'Tue Nov  5 08:00:00 UTC 2024',
+  'Thu Mar 7 14:22:10 2024 -0800',
+  'Tue Nov 05 2024 16:00:00 GMT+0800',
+  'November 5, 2024 8:00 PM',
+  'Nov  5 08:00:00',
+  '05/Nov/2024:08:00:00 +0000',
+  '[05/Nov/2024:08:00:00 +0000]',
+  'I1105 16:00:00.123456',
+  '"ts": 1730793600',
+];

@@ -55,6 +55,15 @@ const SAMPLES: [string, string][] = [
   ['readIds (KSUID)', '0ujtsYcgvSTl8PAuAdqWYSMnLOv'],
   ['readIsoWeek', '2025-W05-6'],
   ['readPython', 'datetime.datetime(2024, 3, 8, 14, 22, 10, 250000)'],
+  // times of day, zone names in other languages, counts before 1970
+  ['readTimeOfDay (offset)', '16:17:40.123-04:00'],
+  ['readTimeOfDay (toTimeString)', '16:17:40 GMT-0500 (Eastern Standard Time)'],
+  [
+    'other language, zone name (German)',
+    'Freitag, 8. März 2024 um 23:22:10 Mitteleuropäische Normalzeit',
+  ],
+  ['other language, zone name (Chinese)', '2024年3月9日星期六 日本标准时间 07:22:10'],
+  ['readNumber (negative milliseconds)', '-14182939877'],
 ];
 
 console.log('formats: median parse cost of one text of each format');

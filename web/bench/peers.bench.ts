@@ -1,6 +1,8 @@
-// Throughput over one mixed corpus, the engine beside other date readers that people reach for.
-// Goals: at least 5 times chrono-node's rate, above any-date-parser's and sugar-date's, and no
-// single text of the corpus dearer than 2 ms.
+// Throughput over two corpora, the engine beside other date readers that people reach for: the
+// mixed one (bare timestamps, log lines, long texts, texts without one) and one of the short
+// texts people select most. Goals: at least 5 times chrono-node's rate on both; above
+// any-date-parser's and sugar-date's on the mixed corpus and at least 1.5 times sugar-date's on
+// the short one; no single text of the mixed corpus dearer than 2 ms.
 //
 // Each reader is timed in a process of its own. Sharing one process, a reader pays for the
 // garbage the others leave (the collection runs in whichever reader fills the heap) and finds
@@ -14,7 +16,7 @@ import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import type { ParseOptions } from '../src/engine/index.ts';
-import { CORPUS, CORPUS_KINDS } from './corpus.ts';
+import { CORPUS, CORPUS_KINDS, SHORT } from './corpus.ts';
 import { shippedEngine } from './shipped.ts';
 
 const OPTS: ParseOptions = { zone: 'America/New_York', now: 1_730_793_600_000 };
@@ -28,6 +30,14 @@ const SAMPLE_MS = 5;
 
 const NAMES = ['marlowen', 'chrono-node', 'any-date-parser', 'sugar-date'] as const;
 type Name = (typeof NAMES)[number];
+
+const CORPORA = { mixed: CORPUS, short: SHORT } as const;
+type CorpusName = keyof typeof CORPORA;
+/** The least ratio to each peer that each corpus asks for; none means only "faster". */
+const PEER_GOALS: Record<CorpusName, Record<'any-date-parser' | 'sugar-date', number>> = {
+  mixed: { 'any-date-parser': 1, 'sugar-date': 1 },
+  short: { 'any-date-parser': 1, 'sugar-date': 1.5 },
+};
 
 let sink: unknown;
 
@@ -60,10 +70,12 @@ async function reader(name: Name): Promise<(text: string) => unknown> {
   }
 }
 
+let corpus: readonly string[] = CORPUS;
+
 /** Milliseconds of one pass over the whole corpus. */
 function pass(read: (text: string) => unknown): number {
   const t0 = performance.now();
-  for (const t of CORPUS) sink = read(t);
+  for (const t of corpus) sink = read(t);
   return performance.now() - t0;
 }
 
@@ -99,11 +111,11 @@ function passes(read: (text: string) => unknown): number[] {
   return out;
 }
 
-/** Runs one reader in a fresh process and gives its pass times. */
-function run(name: Name): number[] {
+/** Runs one reader over one corpus in a fresh process and gives its pass times. */
+function run(name: Name, which: CorpusName): number[] {
   const r = spawnSync(
     process.execPath,
-    ['--import', 'tsx', fileURLToPath(import.meta.url), '--run', name],
+    ['--import', 'tsx', fileURLToPath(import.meta.url), '--run', name, which],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] },
   );
   if (r.status !== 0) throw new Error(`${name}: run failed`);
@@ -125,50 +137,68 @@ function worst(parse: (text: string) => unknown): [string, number] {
   return top;
 }
 
-async function main(): Promise<void> {
-  const k = CORPUS_KINDS;
-  console.log(
-    `peers: parses per second over ${CORPUS.length} texts ` +
-      `(${k.bare} bare timestamps, ${k.logs} log lines, ${k.long} long texts, ${k.none} without one), ` +
-      `each reader in its own process, median of ${SAMPLE_MS} ms samples over ${ROUNDS} rounds`,
-  );
+/** Each reader's parses per second over one corpus, the rounds in turning order. */
+function rates(which: CorpusName): Map<Name, number> {
   const times = new Map<Name, number[]>(NAMES.map((n) => [n, []]));
   for (let round = 0; round < ROUNDS; round++) {
     for (let i = 0; i < NAMES.length; i++) {
       const name = NAMES[(i + round) % NAMES.length]!;
-      times.get(name)!.push(...run(name));
+      times.get(name)!.push(...run(name, which));
     }
   }
   const rated = new Map<Name, number>();
   for (const [name, p] of times) {
     p.sort((a, b) => a - b);
-    rated.set(name, (CORPUS.length * 1000) / p[p.length >> 1]!);
+    rated.set(name, (CORPORA[which].length * 1000) / p[p.length >> 1]!);
   }
+  return rated;
+}
+
+function ratioLine(what: string, r: number, goal: number, strict: boolean): void {
+  const met = strict ? r > goal : r >= goal;
+  console.log(
+    `  ${what.padEnd(44)} ${r.toFixed(2).padStart(9)} ×   goal ${strict ? '>' : '≥'} ${goal}  ${met ? 'met' : 'MISSED'}`,
+  );
+}
+
+function reportRates(which: CorpusName, rated: Map<Name, number>): void {
   for (const [name, r] of rated) {
     console.log(`  ${name.padEnd(44)} ${Math.round(r).toLocaleString('en-US').padStart(9)} /s`);
   }
   const own = rated.get('marlowen')!;
-  const ratio = own / rated.get('chrono-node')!;
-  console.log(
-    `  ${'ratio to chrono-node'.padEnd(44)} ${ratio.toFixed(2).padStart(9)} ×   goal ≥ ${CHRONO_GOAL}  ${ratio >= CHRONO_GOAL ? 'met' : 'MISSED'}`,
-  );
+  ratioLine('ratio to chrono-node', own / rated.get('chrono-node')!, CHRONO_GOAL, false);
   for (const peer of ['any-date-parser', 'sugar-date'] as const) {
-    const r = own / rated.get(peer)!;
-    console.log(
-      `  ${`ratio to ${peer}`.padEnd(44)} ${r.toFixed(2).padStart(9)} ×   goal > 1  ${r > 1 ? 'met' : 'MISSED'}`,
-    );
+    const goal = PEER_GOALS[which][peer];
+    ratioLine(`ratio to ${peer}`, own / rated.get(peer)!, goal, goal === 1);
   }
+}
+
+async function main(): Promise<void> {
+  const k = CORPUS_KINDS;
+  const how = `each reader in its own process, median of ${SAMPLE_MS} ms samples over ${ROUNDS} rounds`;
+  console.log(
+    `peers: parses per second over ${CORPUS.length} texts ` +
+      `(${k.bare} bare timestamps, ${k.logs} log lines, ${k.long} long texts, ${k.none} without one), ${how}`,
+  );
+  reportRates('mixed', rates('mixed'));
+  const lengths = SHORT.map((t) => t.length);
+  console.log(
+    `peers, short texts: parses per second over ${SHORT.length} single timestamps of ` +
+      `${Math.min(...lengths)} to ${Math.max(...lengths)} units, ${how}`,
+  );
+  reportRates('short', rates('short'));
   const engine = await reader('marlowen');
   warm(engine);
   const [text, ms] = worst(engine);
   console.log(
-    `  ${'worst single text'.padEnd(44)} ${ms.toFixed(3).padStart(9)} ms   goal ≤ ${WORST_GOAL_MS} ms  ${ms <= WORST_GOAL_MS ? 'met' : 'MISSED'}  (${text.length} units: ${JSON.stringify(text.slice(0, 40))}…)`,
+    `  ${'worst single text (mixed corpus)'.padEnd(44)} ${ms.toFixed(3).padStart(9)} ms   goal ≤ ${WORST_GOAL_MS} ms  ${ms <= WORST_GOAL_MS ? 'met' : 'MISSED'}  (${text.length} units: ${JSON.stringify(text.slice(0, 40))}…)`,
   );
 }
 
 const at = process.argv.indexOf('--run');
 if (at >= 0) {
   const name = process.argv[at + 1] as Name;
+  corpus = CORPORA[(process.argv[at + 2] ?? 'mixed') as CorpusName];
   process.stdout.write(JSON.stringify(passes(await reader(name))));
 } else {
   await main();

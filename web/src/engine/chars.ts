@@ -20,3 +20,23 @@ export function isSpace(c: number): boolean {
 export function isDigit(c: number): boolean {
   return c >= 0x30 && c <= 0x39;
 }
+
+/** An ASCII letter of either case. */
+export function isLetter(c: number): boolean {
+  const l = c | 0x20;
+  return l >= 0x61 && l <= 0x7a;
+}
+
+/**
+ * The three characters from `at` as one number, case folded, so that a word's first letters
+ * are looked up in a set without a string being made; -1 when any is not an ASCII letter.
+ */
+export function key3(text: string, at = 0): number {
+  let k = 0;
+  for (let i = at; i < at + 3; i++) {
+    const c = text.charCodeAt(i);
+    if (!isLetter(c)) return -1;
+    k = (k << 8) | (c | 0x20);
+  }
+  return k;
+}

@@ -3,7 +3,7 @@
 // the creation times of Discord and Twitter snowflakes. Each is a reading of its own beside
 // the Unix ones; one is preferred only where its shape is its own and the Unix reading of the
 // same digits falls nowhere near now.
-import type { Candidate, CandidateId, ResolvedOptions } from './types.ts';
+import type { Candidate, CandidateId, Precision, ResolvedOptions } from './types.ts';
 import { NS_PER_MS } from './constants.ts';
 import { inRange, plausible } from './range.ts';
 import { utcMs } from './zone.ts';
@@ -48,235 +48,251 @@ export interface NumberText {
   frac: string | undefined;
 }
 
-interface Reading {
-  id: CandidateId;
-  short: string;
-  label: string;
-  ns: bigint;
-  precision: Candidate['precision'];
-  detail?: string;
-}
-
-function within(ns: bigint, now: number, before: bigint, after: bigint): boolean {
-  const at = BigInt(Math.floor(now)) * NS_PER_MS;
-  return ns >= at - before && ns <= at + after;
-}
-
-function near(ns: bigint, now: number): boolean {
-  return within(ns, now, NEAR_BEFORE, NEAR_AFTER);
-}
-
-/** The fraction as nanoseconds of one unit of `unitNs`. */
+/** The fraction as nanoseconds of one unit of `unitNs`, cut to whole nanoseconds. */
 function fractionOf(frac: string | undefined, unitNs: bigint): bigint {
   if (!frac) return 0n;
   const digits = frac.slice(0, 18).padEnd(18, '0');
   return (BigInt(digits) * unitNs) / 10n ** 18n;
 }
 
-function candidate(r: Reading, opts: ResolvedOptions): Candidate | undefined {
-  if (!inRange(r.ns)) return undefined;
-  const c: Candidate = {
-    id: r.id,
-    short: r.short,
-    label: r.label,
-    ns: r.ns,
-    precision: r.precision,
-    notes: [],
-    confident: near(r.ns, opts.now),
-  };
-  if (r.detail !== undefined) c.detail = r.detail;
+function fractionPrecision(len: number): Precision {
+  return len <= 3 ? 'ms' : len <= 6 ? 'us' : 'ns';
+}
+
+/**
+ * What a count of days with a fraction of `len` digits resolves to: the step of time that
+ * its last digit stands for, widened to a power of ten of nanoseconds, and the precision that
+ * step gives. Ten decimals of a day are some 9 µs: the reading is rounded to 10 µs and is
+ * precise to the microsecond; eight are some 0.9 ms.
+ */
+function dayFractionStep(len: number): { step: bigint; precision: Precision } {
+  let step = 1n;
+  const resolution = NS_PER_DAY / 10n ** BigInt(Math.min(len, 18));
+  while (step < resolution) step *= 10n;
+  if (step >= NS_PER_S) return { step: NS_PER_S, precision: 's' };
+  return { step, precision: step >= NS_PER_MS ? 'ms' : step >= 1000n ? 'us' : 'ns' };
+}
+
+/** The nanoseconds of a day's fraction, to the nearest step that its digits resolve. */
+function dayFraction(frac: string, step: bigint): bigint {
+  const digits = BigInt(frac.slice(0, 18).padEnd(18, '0'));
+  const scale = 10n ** 18n * step;
+  return ((digits * NS_PER_DAY + scale / 2n) / scale) * step;
+}
+
+/** What one row makes of a number: its readings, before they are judged for nearness. */
+type Read = (n: NumberText, opts: ResolvedOptions) => (Candidate | undefined)[];
+
+interface Epoch {
+  /** Significant digit counts the count is written with. */
+  readonly digits: readonly number[];
+  /** Read only without a fraction. */
+  readonly integer: boolean;
+  /**
+   * Whether the reading's shape is its own, so that it is preferred when the Unix reading of
+   * the digits is far from now; a function where that depends on the number.
+   */
+  readonly distinctive: boolean | ((n: NumberText) => boolean);
+  /** Shown, when near now, only as a reading to switch to, never sure enough by itself. */
+  readonly unsure?: boolean;
+  readonly read: Read;
+}
+
+function made(
+  id: CandidateId,
+  short: string,
+  label: string,
+  ns: bigint,
+  precision: Precision,
+  detail?: string,
+): Candidate | undefined {
+  if (!inRange(ns)) return undefined;
+  const c: Candidate = { id, short, label, ns, precision, notes: [], confident: false };
+  if (detail !== undefined) c.detail = detail;
   return c;
 }
 
+/** A count of some unit from some epoch, written as an integer. */
+function count(
+  id: CandidateId,
+  short: string,
+  label: string,
+  ns: (whole: bigint) => bigint,
+  precision: Precision,
+): Read {
+  return (n) => [made(id, short, label, ns(n.whole), precision)];
+}
+
+/** A snowflake's time: milliseconds since its service's epoch in the bits above the 22nd. */
+function snowflake(short: string, label: string, epochMs: bigint): Read {
+  return (n, opts) => {
+    const ms = (n.whole >> 22n) + epochMs;
+    // a snowflake's time lies after its service began and not in the future
+    if (ms > BigInt(Math.floor(opts.now)) + 86_400_000n) return [];
+    return [made('snowflake', short, label, ms * NS_PER_MS, 'ms', 'creation time')];
+  };
+}
+
 /** An Excel serial is a wall date and time with no zone: it is read on the options' clock. */
-function excel(n: NumberText, opts: ResolvedOptions): Candidate | undefined {
+const excel: Read = (n, opts) => {
   const days = Number(n.whole);
   // Serial 60 is the 29 February 1900 that Excel counts but that never was; only later
   // serials, where Excel and the calendar agree again, are read.
-  if (days <= 60) return undefined;
-  const dayMs = utcMs(1970, 1, 1) + (days - EXCEL_1970) * 86_400_000;
-  const date = new Date(dayMs);
-  const ofDay = Number(fractionOf(n.frac, NS_PER_DAY) / 1_000_000n);
-  const sec = Math.round(ofDay / 1000);
-  const time = [
-    String(Math.floor(sec / 3600) % 24),
-    String(Math.floor(sec / 60) % 60),
-    String(sec % 60),
-  ] as const;
+  if (days <= 60) return [];
+  const date = new Date(utcMs(1970, 1, 1) + (days - EXCEL_1970) * 86_400_000);
+  let time: readonly string[] = [];
+  if (n.frac) {
+    const { step, precision } = dayFractionStep(n.frac.length);
+    const ofDay = dayFraction(n.frac, step);
+    if (ofDay >= NS_PER_DAY) return [];
+    const sec = Number(ofDay / NS_PER_S);
+    const nanos = String(ofDay % NS_PER_S).padStart(9, '0');
+    const places = precision === 's' ? 0 : precision === 'ms' ? 3 : precision === 'us' ? 6 : 9;
+    time = [
+      String(Math.floor(sec / 3600)),
+      String(Math.floor(sec / 60) % 60),
+      String(sec % 60),
+      nanos.slice(0, places),
+    ];
+  }
   const fields = makeFields(
     date.getUTCFullYear(),
     date.getUTCMonth() + 1,
     date.getUTCDate(),
-    n.frac ? time : [],
+    time as [string?, string?, string?, string?],
   );
-  if (!fields || sec >= 86_400) return undefined;
-  const c = dateCandidate(fields, EMPTY_TAIL, opts, {
-    id: 'excel',
-    short: 'Excel',
-    label: 'Excel serial date',
-  });
-  if (c) c.confident = c.confident && near(c.ns, opts.now);
-  return c;
+  return [
+    dateCandidate(fields, EMPTY_TAIL, opts, {
+      id: 'excel',
+      short: 'Excel',
+      label: 'Excel serial date',
+    }),
+  ];
+};
+
+const JULIAN_NOTE = 'Julian days are counted from noon and, in some programs, from midnight';
+
+/**
+ * (JD − 2440587.5) days, kept whole by counting tenths of a day for the half. Astronomers'
+ * days begin at noon; PostgreSQL's julian and others begin theirs at midnight, half a day
+ * later.
+ */
+function julian(fromMidnight: boolean): Read {
+  return (n) => {
+    let ns = ((n.whole * 10n - JD_1970_X10) * NS_PER_DAY) / 10n;
+    let precision: Precision = 's';
+    if (n.frac) {
+      const step = dayFractionStep(n.frac.length);
+      ns += dayFraction(n.frac, step.step);
+      precision = step.precision;
+    }
+    const c = fromMidnight
+      ? made('julian', 'JD 0h', 'Julian day from midnight', ns - NS_PER_DAY / 2n, precision)
+      : made('julian', 'JD', 'Julian day', ns, precision);
+    c?.notes.push(JULIAN_NOTE);
+    return [c];
+  };
 }
 
-/** The readings offered so far, and which one is preferred (-1 for none). */
-interface Offered {
-  readings: Candidate[];
-  preferred: number;
-  unixNs: bigint | undefined;
-  now: number;
-}
+const withFraction = (n: NumberText): boolean => n.frac !== undefined;
 
-/** Adds a reading near now; a distinctive one is preferred when the Unix reading is far off. */
-function offer(out: Offered, c: Candidate | undefined, distinctive: boolean): void {
-  // a reading far from now is no reading worth offering
-  if (!c || !c.confident) return;
-  out.readings.push(c);
-  if (distinctive && out.preferred < 0 && unixFar(out.unixNs, out.now)) {
-    out.preferred = out.readings.length - 1;
-  }
+/** The other epochs, in the order their readings follow the Unix ones. */
+const EPOCHS: readonly Epoch[] = [
+  {
+    digits: [17, 18],
+    integer: true,
+    distinctive: true,
+    read: count(
+      'filetime',
+      'FILETIME',
+      'Windows FILETIME',
+      (w) => (w - FILETIME_1970) * 100n,
+      'ns',
+    ),
+  },
+  {
+    digits: [18],
+    integer: true,
+    distinctive: true,
+    read: count('dotnet', 'ticks', '.NET ticks', (w) => (w - TICKS_1970) * 100n, 'ns'),
+  },
+  {
+    digits: [16, 17],
+    integer: true,
+    distinctive: true,
+    read: count('webkit', 'WebKit', 'Chrome/WebKit time', (w) => (w - WEBKIT_1970) * 1000n, 'us'),
+  },
+  // Discord's ids have 17 digits and more since 2015, Twitter's 18 and more since 2010
+  {
+    digits: [17, 18, 19],
+    integer: true,
+    distinctive: false,
+    read: snowflake('Discord', 'Discord snowflake', DISCORD_EPOCH_MS),
+  },
+  {
+    digits: [18, 19],
+    integer: true,
+    distinctive: false,
+    read: snowflake('Twitter', 'Twitter snowflake', TWITTER_EPOCH_MS),
+  },
+  {
+    digits: [9],
+    integer: false,
+    distinctive: false,
+    read: (n) => [
+      made(
+        'cocoa',
+        'Cocoa',
+        'Apple Cocoa seconds',
+        (n.whole + COCOA_2001) * NS_PER_S + fractionOf(n.frac, NS_PER_S),
+        n.frac === undefined ? 's' : fractionPrecision(n.frac.length),
+      ),
+    ],
+  },
+  { digits: [5], integer: false, distinctive: withFraction, read: excel },
+  { digits: [7], integer: false, distinctive: withFraction, unsure: true, read: julian(false) },
+  { digits: [7], integer: false, distinctive: false, unsure: true, read: julian(true) },
+];
+
+/** The rows of EPOCHS by the digit counts they read, in their order. */
+const BY_DIGITS = new Map<number, Epoch[]>();
+for (const e of EPOCHS) {
+  for (const n of e.digits) BY_DIGITS.set(n, [...(BY_DIGITS.get(n) ?? []), e]);
 }
 
 /**
  * The Unix reading gives way only when it falls outside the plausible years or more than
  * UNIX_FAR from now: .NET ticks of these decades read as Unix nanoseconds of 1990.
  */
-function unixFar(unixNs: bigint | undefined, now: number): boolean {
-  return unixNs === undefined || !plausible(unixNs) || !within(unixNs, now, UNIX_FAR, UNIX_FAR);
+function unixFar(unixNs: bigint | undefined, at: bigint): boolean {
+  return (
+    unixNs === undefined || !plausible(unixNs) || unixNs < at - UNIX_FAR || unixNs > at + UNIX_FAR
+  );
 }
 
 /**
- * The other epochs' readings of an unsigned number, and which of them, if any, is to be
- * preferred to the Unix reading (whose instant is `unixNs`).
+ * The other epochs' readings of an unsigned number near now, and which of them, if any, is to
+ * be preferred to the Unix reading (whose instant is `unixNs`).
  */
 export function otherEpochs(
   n: NumberText,
   unixNs: bigint | undefined,
   opts: ResolvedOptions,
 ): { readings: Candidate[]; preferred: number } {
-  const len = significantLength(n.int);
-  const frac = n.frac;
-  const out: Offered = { readings: [], preferred: -1, unixNs, now: opts.now };
-  const integer = frac === undefined;
-
-  if (integer && (len === 17 || len === 18)) {
-    offer(
-      out,
-      candidate(
-        {
-          id: 'filetime',
-          short: 'FILETIME',
-          label: 'Windows FILETIME',
-          ns: (n.whole - FILETIME_1970) * 100n,
-          precision: 'ns',
-        },
-        opts,
-      ),
-      true,
-    );
-  }
-  if (integer && len === 18) {
-    offer(
-      out,
-      candidate(
-        {
-          id: 'dotnet',
-          short: 'ticks',
-          label: '.NET ticks',
-          ns: (n.whole - TICKS_1970) * 100n,
-          precision: 'ns',
-        },
-        opts,
-      ),
-      true,
-    );
-  }
-  if (integer && (len === 16 || len === 17)) {
-    offer(
-      out,
-      candidate(
-        {
-          id: 'webkit',
-          short: 'WebKit',
-          label: 'Chrome/WebKit time',
-          ns: (n.whole - WEBKIT_1970) * 1000n,
-          precision: 'us',
-        },
-        opts,
-      ),
-      true,
-    );
-  }
-  if (integer && len >= 17 && len <= 19) {
-    // Discord's ids have 17 digits and more since 2015, Twitter's 18 and more since 2010
-    for (const [short, label, epoch, least] of [
-      ['Discord', 'Discord snowflake', DISCORD_EPOCH_MS, 17],
-      ['Twitter', 'Twitter snowflake', TWITTER_EPOCH_MS, 18],
-    ] as const) {
-      if (len < least) continue;
-      const ms = (n.whole >> 22n) + epoch;
-      // a snowflake's time lies after its service began and not in the future
-      if (ms > BigInt(Math.floor(opts.now)) + 86_400_000n) continue;
-      const c = candidate(
-        {
-          id: 'snowflake',
-          short,
-          label,
-          ns: ms * NS_PER_MS,
-          precision: 'ms',
-          detail: 'creation time',
-        },
-        opts,
-      );
-      offer(out, c, false);
+  const readings: Candidate[] = [];
+  let preferred = -1;
+  let at: bigint | undefined;
+  for (const e of BY_DIGITS.get(significantLength(n.int)) ?? []) {
+    if (e.integer && n.frac !== undefined) continue;
+    for (const c of e.read(n, opts)) {
+      at ??= BigInt(Math.floor(opts.now)) * NS_PER_MS;
+      // a reading far from now is no reading worth offering
+      if (!c || c.ns < at - NEAR_BEFORE || c.ns > at + NEAR_AFTER) continue;
+      const distinctive = typeof e.distinctive === 'function' ? e.distinctive(n) : e.distinctive;
+      c.confident = e.unsure !== true;
+      readings.push(c);
+      if (distinctive && preferred < 0 && unixFar(unixNs, at)) preferred = readings.length - 1;
     }
   }
-  if (len === 9) {
-    offer(
-      out,
-      candidate(
-        {
-          id: 'cocoa',
-          short: 'Cocoa',
-          label: 'Apple Cocoa seconds',
-          ns: (n.whole + COCOA_2001) * NS_PER_S + fractionOf(frac, NS_PER_S),
-          precision: frac === undefined ? 's' : 'ms',
-        },
-        opts,
-      ),
-      false,
-    );
-  }
-  if (len === 5) offer(out, excel(n, opts), frac !== undefined);
-  if (len === 7) {
-    // (JD − 2440587.5) days, kept whole by counting tenths of a day for the half
-    const exact = ((n.whole * 10n - JD_1970_X10) * NS_PER_DAY) / 10n + fractionOf(frac, NS_PER_DAY);
-    // a day's fraction is written to some decimals, which reach the second but rarely an
-    // exact one: the reading is the nearest second
-    const ns = ((exact + NS_PER_S / 2n) / NS_PER_S) * NS_PER_S;
-    const noon = candidate(
-      { id: 'julian', short: 'JD', label: 'Julian day', ns, precision: 's' },
-      opts,
-    );
-    // Astronomers' days begin at noon; PostgreSQL's julian and others begin theirs at
-    // midnight, half a day later. Neither is sure enough to show unasked.
-    const midnight = candidate(
-      {
-        id: 'julian',
-        short: 'JD 0h',
-        label: 'Julian day from midnight',
-        ns: ns - NS_PER_DAY / 2n,
-        precision: 's',
-      },
-      opts,
-    );
-    for (const c of [noon, midnight]) {
-      if (!c) continue;
-      c.notes.push('Julian days are counted from noon and, in some programs, from midnight');
-    }
-    offer(out, noon, frac !== undefined);
-    offer(out, midnight, false);
-    for (const c of [noon, midnight]) if (c) c.confident = false;
-  }
-  return { readings: out.readings, preferred: out.preferred };
+  return { readings, preferred };
 }

@@ -52,7 +52,10 @@ function pass(t: string): string {
     const close = PAIRS[t[0]!];
     if (close !== undefined && t[t.length - 1] === close) t = t.slice(1, -1).trim();
   }
-  const kv = KEY_VALUE.exec(t);
+  // a key begins with a letter, an underscore or a quote: a number or a date never does
+  const c = t.charCodeAt(0) | 0x20;
+  const kv =
+    (c >= 0x61 && c <= 0x7a) || c === 0x7f || c === 0x22 || c === 0x27 ? KEY_VALUE.exec(t) : null;
   if (kv) {
     const key = t.slice(0, t.search(/[:=]/)).replace(/["']/g, '');
     if (!KEPT_KEYS.test(key)) t = kv[1]!.trim();

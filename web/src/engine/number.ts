@@ -19,37 +19,72 @@ function inferredUnit(digits: number): Unit {
   return 'ns';
 }
 
+/**
+ * 1900-01-01T00:00:00Z, where the counts of many systems begin: the earliest instant a
+ * negative epoch number is taken to mean. Before 1970 the count of digits says little (a
+ * negative 11-digit number is milliseconds of 1969 sooner than seconds of 1578), so the unit
+ * is the coarsest one that keeps the reading after this.
+ */
+const NEGATIVE_FLOOR_NS = -2_208_988_800n * 1_000_000_000n;
+
+function inferredNegativeUnit(candidates: readonly Candidate[], digits: number): Unit {
+  for (const c of candidates) if (c.ns >= NEGATIVE_FLOOR_NS) return c.id as Unit;
+  return inferredUnit(digits);
+}
+
 function fractionPrecision(len: number): Candidate['precision'] {
   if (len <= 3) return 'ms';
   if (len <= 6) return 'us';
   return 'ns';
 }
 
+/** The four units with their texts, in the order their readings are listed. */
+const UNIT_ROWS = UNITS.map((unit) => ({
+  unit,
+  ns: UNIT_NS[unit],
+  short: UNIT_SHORT[unit],
+  label: UNIT_LABEL[unit],
+}));
+
+/** True when the text is digits only, as most numbers people select are. */
+function allDigits(text: string): boolean {
+  if (text.length === 0) return false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x30 || c > 0x39) return false;
+  }
+  return true;
+}
+
 export function readNumber(text: string, opts: ResolvedOptions): Fragment | undefined {
-  if (GROUPED.test(text)) text = text.replace(/[,_ ]/g, '');
-  const m = NUMBER.exec(text);
-  if (!m) return undefined;
-  const sign = m[1];
-  const intText = m[2]!;
-  const frac = m[3];
+  let sign: string | undefined;
+  let intText = text;
+  let frac: string | undefined;
+  if (!allDigits(text)) {
+    if (GROUPED.test(text)) text = text.replace(/[,_ ]/g, '');
+    const m = NUMBER.exec(text);
+    if (!m) return undefined;
+    sign = m[1];
+    intText = m[2]!;
+    frac = m[3];
+  }
   const digits = significantLength(intText);
   const significant = intText.slice(intText.length - digits);
   if (digits > 22) return undefined;
 
-  const inferred = inferredUnit(digits);
-  const wanted = opts.numberUnit === 'auto' ? inferred : opts.numberUnit;
   const whole = BigInt(significant);
   const fracScaled = frac === undefined ? 0n : BigInt(frac.slice(0, 18).padEnd(18, '0'));
 
   const candidates: Candidate[] = [];
-  for (const unit of UNITS) {
-    let ns = whole * UNIT_NS[unit] + (fracScaled * UNIT_NS[unit]) / FRACTION_SCALE;
+  for (const { unit, ns: unitNs, short, label } of UNIT_ROWS) {
+    let ns = whole * unitNs;
+    if (frac !== undefined) ns += (fracScaled * unitNs) / FRACTION_SCALE;
     if (sign === '-') ns = -ns;
     if (!inRange(ns)) continue;
     candidates.push({
       id: unit,
-      short: UNIT_SHORT[unit],
-      label: UNIT_LABEL[unit],
+      short,
+      label,
       ns,
       precision: unit === 's' && frac !== undefined ? fractionPrecision(frac.length) : unit,
       notes: [],
@@ -63,6 +98,8 @@ export function readNumber(text: string, opts: ResolvedOptions): Fragment | unde
   }
   if (candidates.length === 0) return undefined;
 
+  const inferred = sign === '-' ? inferredNegativeUnit(candidates, digits) : inferredUnit(digits);
+  const wanted = opts.numberUnit === 'auto' ? inferred : opts.numberUnit;
   const at = candidates.findIndex((c) => c.id === wanted);
   let primary = at < 0 ? 0 : at;
   if (wanted === inferred) candidates[primary]!.detail = `${digits} digits`;

@@ -11,7 +11,7 @@ import type {
 } from './types.ts';
 import { canonicalZone, localZone } from './zone.ts';
 import { normalize } from './normalize.ts';
-import { GATED_DIGIT_LEAD, GATED_OTHER_LEAD, leadOf } from './log-formats.ts';
+import { DIGIT_LEAD_READERS, OTHER_LEAD_READERS, textStart } from './readers.ts';
 import { fromChinese } from './dates/chinese.ts';
 import { fromLocale } from './dates/locales.ts';
 import { readIds } from './ids.ts';
@@ -87,10 +87,10 @@ function readFirst(t: string, opts: ResolvedOptions): Fragment | undefined {
     }
     return undefined;
   }
-  const lead = leadOf(t);
-  for (const [recognise, gate] of lead.digits > 0 ? GATED_DIGIT_LEAD : GATED_OTHER_LEAD) {
-    if (!gate(t, lead)) continue;
-    const f = recognise(t, opts);
+  const start = textStart(t);
+  for (const row of start.digits > 0 ? DIGIT_LEAD_READERS : OTHER_LEAD_READERS) {
+    if (!row.gate(t, start)) continue;
+    const f = row.read(t, opts);
     if (f && f.candidates.length > 0) return f;
   }
   return undefined;
@@ -108,7 +108,7 @@ export function parseWhole(text: string, opts: ResolvedOptions): Fragment | unde
   // Another language's names are looked up only once no reader took the text as it is, and
   // not for the texts the search found, which it found in the English layouts.
   if (opts.probe) return undefined;
-  const english = fromLocale(t);
+  const english = fromLocale(t, opts.zone);
   return english === t ? undefined : readFirst(english, opts);
 }
 

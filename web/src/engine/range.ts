@@ -7,11 +7,12 @@ export function inRange(ns: Instant): boolean {
   return ns > -MAX_NS && ns < MAX_NS;
 }
 
-const PLAUSIBLE_FROM_MS = BigInt(PLAUSIBLE_FROM);
-const PLAUSIBLE_TO_MS = BigInt(PLAUSIBLE_TO);
+// The bounds in nanoseconds: both are positive whole milliseconds, so the milliseconds of ns
+// (truncated towards zero) lie between them exactly when ns does, and no division is made.
+const PLAUSIBLE_FROM_NS = BigInt(PLAUSIBLE_FROM) * NS_PER_MS;
+const PLAUSIBLE_TO_NS = BigInt(PLAUSIBLE_TO) * NS_PER_MS;
 
 /** Between 1990 and 2100: what a bare number in a log most likely means. */
 export function plausible(ns: Instant): boolean {
-  const ms = ns / NS_PER_MS; // truncates towards zero
-  return ms >= PLAUSIBLE_FROM_MS && ms < PLAUSIBLE_TO_MS;
+  return ns >= PLAUSIBLE_FROM_NS && ns < PLAUSIBLE_TO_NS;
 }

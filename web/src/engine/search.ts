@@ -1,7 +1,7 @@
 // The search for timestamps of every layout inside a line: a pattern that finds where each one
 // begins and how far its date and time go, then the zone text after it, read for as long as
 // it reads.
-import { isDigit, isSpace } from './chars.ts';
+import { isDigit, isLetter, isSpace, key3 } from './chars.ts';
 import type { Fragment, ResolvedOptions } from './types.ts';
 import { MON, WD } from './dates/fragments.ts';
 import { MONTHS, WEEKDAYS } from './dates/fields.ts';
@@ -9,8 +9,11 @@ import { parseZoneTail } from './zone-tail.ts';
 import { isAbbr } from './abbr.ts';
 import { FIND_PLUS } from './dates/ymd.ts';
 
-/** The time of day as the layouts write it; any number of fraction digits, so none is lost. */
-const TIME = '\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?(?:\\s*[ap]\\.?m\\.?(?![a-z]))?';
+/**
+ * The time of day as the layouts write it, without captures: the search only finds where a
+ * timestamp ends. Any number of fraction digits, so none is lost.
+ */
+const TIME_SPAN = '\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?(?:\\s*[ap]\\.?m\\.?(?![a-z]))?';
 /** What may stand right before a short numeric layout without making it part of a longer one. */
 const FREE = '(?<![\\w.\\-/:+])';
 const CHINESE_TIME =
@@ -25,7 +28,7 @@ const DATE_TIMES = [
   '\\d{4}-\\d{2}-\\d{2}-\\d{2}\\.\\d{2}\\.\\d{2}(?:\\.\\d{1,12})?',
   // year first, with a dash, a slash or a dot
   ...['-', '/', '\\.'].map(
-    (s) => `\\d{4}${s}\\d{1,2}${s}\\d{1,2}(?:t|\\s+|\\s*,\\s*|_|${FIND_PLUS})${TIME}`,
+    (s) => `\\d{4}${s}\\d{1,2}${s}\\d{1,2}(?:t|\\s+|\\s*,\\s*|_|${FIND_PLUS})${TIME_SPAN}`,
   ),
   // ISO 8601 basic
   '\\d{8}t\\d{4}(?:\\d{2})?(?:[.,]\\d+)?',
@@ -35,22 +38,22 @@ const DATE_TIMES = [
   '\\d{14}(?![\\w.])',
   // Unix date; a two-digit year is taken too, so that such a text is refused whole rather
   // than read as a syslog stamp with a year of its own
-  `(?:${WD}\\s+)?${MON}\\s+\\d{1,2}\\s+${TIME}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{2}(?:\\d{2})?(?![\\w\\-/:])`,
+  `(?:${WD}\\s+)?${MON}\\s+\\d{1,2}\\s+${TIME_SPAN}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{2}(?:\\d{2})?(?![\\w\\-/:])`,
   // Unix date with the day first (en_GB, PostgreSQL with DMY)
-  `(?:${WD}\\s+)?\\d{1,2}\\s+${MON}\\s+${TIME}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{4}(?![\\w\\-/:])`,
+  `(?:${WD}\\s+)?\\d{1,2}\\s+${MON}\\s+${TIME_SPAN}(?:\\s+(?:[a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?\\s+\\d{4}(?![\\w\\-/:])`,
   // day before month name; a two-digit year is never the hour of a clock time
-  `(?:${WD}\\s*,?\\s*)?\\d{1,2}(?:st|nd|rd|th)?[\\s\\-/]{1,3}${MON}[\\s\\-/,]{1,3}(?:\\d{4}|\\d{2}(?!:\\d))(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME}`,
+  `(?:${WD}\\s*,?\\s*)?\\d{1,2}(?:st|nd|rd|th)?[\\s\\-/]{1,3}${MON}[\\s\\-/,]{1,3}(?:\\d{4}|\\d{2}(?!:\\d))(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME_SPAN}`,
   // month name before day, with a year
-  `(?:${WD}\\s*,?\\s*)?${MON}\\s+\\d{1,2}(?:st|nd|rd|th)?\\s*,?\\s*\\d{4}(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME}`,
+  `(?:${WD}\\s*,?\\s*)?${MON}\\s+\\d{1,2}(?:st|nd|rd|th)?\\s*,?\\s*\\d{4}(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME_SPAN}`,
   // syslog; after a weekday it is a Unix date that lost its year
-  `${WEEKDAY_BEFORE}${MON}\\s+\\d{1,2}(?:st|nd|rd|th)?(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME}`,
+  `${WEEKDAY_BEFORE}${MON}\\s+\\d{1,2}(?:st|nd|rd|th)?(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME_SPAN}`,
   // numeric dates with the year last
   ...['/', '\\.', '-'].map(
-    (s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{4}(?:\\s+|\\s*,\\s*|t)${TIME}`,
+    (s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{4}(?:\\s+|\\s*,\\s*|t)${TIME_SPAN}`,
   ),
   // numeric dates with a two-digit year last, always with a time
-  ...['/', '-'].map((s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{2}(?:\\s+|\\s*,\\s*)${TIME}`),
-  `${FREE}\\d{2}\\.\\d{2}\\.\\d{2},\\s*${TIME}`,
+  ...['/', '-'].map((s) => `${FREE}\\d{1,2}${s}\\d{1,2}${s}\\d{2}(?:\\s+|\\s*,\\s*)${TIME_SPAN}`),
+  `${FREE}\\d{2}\\.\\d{2}\\.\\d{2},\\s*${TIME_SPAN}`,
   // yy/MM/dd HH:mm:ss
   `${FREE}\\d{2}/\\d{2}/\\d{2}\\s+\\d{2}:\\d{2}:\\d{2}(?:[.,]\\d{1,9})?`,
   // yyMMdd HHmmss and yyMMdd H:mm:ss
@@ -77,22 +80,6 @@ export const SEARCH = new RegExp(
 
 /** The same pattern tried at one position only. */
 const SEARCH_AT = new RegExp(SEARCH.source, 'iy');
-
-function isLetter(code: number): boolean {
-  const c = code | 0x20;
-  return c >= 0x61 && c <= 0x7a;
-}
-
-/** Three letters as one number, case folded; NaN when any is not an ASCII letter. */
-function key3(text: string, p: number): number {
-  let k = 0;
-  for (let i = p; i < p + 3; i++) {
-    const c = text.charCodeAt(i);
-    if (!isLetter(c)) return NaN;
-    k = (k << 8) | (c | 0x20);
-  }
-  return k;
-}
 
 const MONTH_KEYS = new Set(MONTHS.map((w) => key3(w, 0)));
 

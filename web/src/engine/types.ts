@@ -88,6 +88,7 @@ export type CandidateId =
   | 'excel'
   | 'julian'
   | 'snowflake'
+  | 'time'
   | 'now';
 
 export type CandidateZone =

@@ -3,12 +3,15 @@
 // 오후, 시 분 초, (금), "2024. 3. 8.") share the layout and are read the same way. Text
 // without any of the marker characters is untouched.
 import { daysInMonth } from '../zone.ts';
-import { nextDate } from './fields.ts';
+import { expandYear, nextDate } from './fields.ts';
 
 const MARKERS = /[年月日号时點点時分秒午晨晚礼周星년월일시분초오]/;
 const DATE = /(\d{4})\s*[年년]\s*(\d{1,2})\s*[月월]\s*(\d{1,2})\s*[日号일]?/;
 /** Korean writes the date with dots and blanks: 2024. 3. 8. */
 const KOREAN_DOTS = /(\d{4})\. (\d{1,2})\. (\d{1,2})\./;
+/** Its short style with a two-digit year, taken only before a time: 24. 3. 8. PM 2:22 */
+const KOREAN_SHORT =
+  /^(\d{2})\. (\d{1,2})\. (\d{1,2})\.(?=\s*(?:[AaPp][Mm]|오전|오후)?\s*\d{1,2}:\d{2})/;
 /** Intl's Chinese long style puts the offset between the date and the time. */
 const ZONE_BEFORE_TIME =
   /(\d{4}-\d{1,2}-\d{1,2})\s+((?:GMT|UTC)[+\-\u2212]\d{1,2}(?::?\d{2})?)\s+(\d{1,2}:\d{2}(?::\d{2})?)/;
@@ -72,7 +75,8 @@ function adjustHour(hour: number, period: string): number {
 const ZONE_FIRST = /^北京时间\s*(.+)$/;
 
 export function fromChinese(text: string): string {
-  if (!MARKERS.test(text) && !(text.includes('. ') && KOREAN_DOTS.test(text))) return text;
+  const dots = text.includes('. ') && (KOREAN_DOTS.test(text) || KOREAN_SHORT.test(text));
+  if (!MARKERS.test(text) && !dots) return text;
   const first = ZONE_FIRST.exec(text);
   let t = replaceFirst(
     first ? `${first[1]} 北京时间` : text,
@@ -80,6 +84,7 @@ export function fromChinese(text: string): string {
     (m) => `${m[1]}-${m[2]}-${m[3]} `,
   );
   t = replaceFirst(t, KOREAN_DOTS, (m) => `${m[1]}-${m[2]}-${m[3]} `);
+  t = replaceFirst(t, KOREAN_SHORT, (m) => `${expandYear(m[1]!)}-${m[2]}-${m[3]} `);
   t = replaceFirst(t, WEEKDAY, () => ' ');
   const said = PERIOD.exec(t);
   const word = said?.[1];

@@ -3,11 +3,11 @@
 import type { Recogniser } from '../types.ts';
 import { parseZoneTail } from '../zone-tail.ts';
 import { addNote, expandYear, makeFields, monthNum } from './fields.ts';
-import { MON, TIME, WD, timeParts } from './fragments.ts';
+import { MON, TIME_PARTS, WD, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 
 export const DAY_FIRST = new RegExp(
-  `^(?:${WD}\\s*,?\\s*)?(\\d{1,2})(?:st|nd|rd|th)?[\\s\\-/]+${MON}[\\s\\-/,]+(\\d{4}|\\d{2}(?!:\\d))(?:(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME})?(.*)$`,
+  `^(?:${WD}\\s*,?\\s*)?(\\d{1,2})(?:st|nd|rd|th)?[\\s\\-/]+${MON}[\\s\\-/,]+(\\d{4}|\\d{2}(?!:\\d))(?:(?:\\s+at\\s+|\\s*,\\s*|\\s+|:|t)${TIME_PARTS})?(.*)$`,
   'i',
 );
 const COMMON_LOG = /^\d{1,2}\/[a-z]{3}\/\d{4}:/i;

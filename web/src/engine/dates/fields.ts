@@ -3,7 +3,7 @@
 import { daysInMonth } from '../zone.ts';
 import type { Precision, WallFields } from '../types.ts';
 
-/** The five captures of the TIME fragment: hour, minute, second, fraction, a/p marker. */
+/** The five captures of the TIME_PARTS fragment: hour, minute, second, fraction, a/p marker. */
 export type TimeParts = readonly [
   hour?: string,
   minute?: string,

@@ -8,11 +8,12 @@ export const MON =
 export const WD =
   '(?:mon(?:day)?|tue(?:s(?:day)?)?|wed(?:nesday)?|thu(?:r(?:s(?:day)?)?)?|fri(?:day)?|sat(?:urday)?|sun(?:day)?)\\.?';
 
-/** Five captures: hour, minute, optional second, optional fraction, optional a/p of am/pm. */
-export const TIME =
+/** The time of day in five captures: hour, minute, optional second, optional fraction, optional
+ * a/p of am/pm. */
+export const TIME_PARTS =
   '(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?(?:\\s*([ap])\\.?m\\.?(?![a-z]))?';
 
-/** The time parts of a match whose TIME captures begin at index `at`. */
+/** The time parts of a match whose TIME_PARTS captures begin at index `at`. */
 export function timeParts(m: RegExpExecArray, at: number) {
   return [m[at], m[at + 1], m[at + 2], m[at + 3], m[at + 4]] as const;
 }

@@ -5,11 +5,14 @@ import type { Recogniser } from '../types.ts';
 import { daysFromCivil, isLeapYear } from '../zone.ts';
 import { parseZoneTail } from '../zone-tail.ts';
 import { makeFields } from './fields.ts';
-import { TIME, timeParts } from './fragments.ts';
+import { TIME_PARTS, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 
-export const ISO_ORDINAL = new RegExp(`^(\\d{4})-?(\\d{3})(?:(?:t|\\s+)${TIME})?(.*)$`, 'i');
-export const ISO_WEEK = new RegExp(`^(\\d{4})-?w(\\d{2})-?([1-7])(?:(?:t|\\s+)${TIME})?(.*)$`, 'i');
+export const ISO_ORDINAL = new RegExp(`^(\\d{4})-?(\\d{3})(?:(?:t|\\s+)${TIME_PARTS})?(.*)$`, 'i');
+export const ISO_WEEK = new RegExp(
+  `^(\\d{4})-?w(\\d{2})-?([1-7])(?:(?:t|\\s+)${TIME_PARTS})?(.*)$`,
+  'i',
+);
 
 const MS_PER_DAY = 86_400_000;
 

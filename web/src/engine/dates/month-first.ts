@@ -3,12 +3,12 @@
 import type { Recogniser } from '../types.ts';
 import { parseZoneTail } from '../zone-tail.ts';
 import { makeFields, monthNum } from './fields.ts';
-import { MON, TIME, WD, timeParts } from './fragments.ts';
+import { MON, TIME_PARTS, WD, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 import { yearless } from './yearless.ts';
 
 export const MONTH_FIRST = new RegExp(
-  `^(?:${WD}\\s*,?\\s*)?${MON}\\s+(\\d{1,2})(?:st|nd|rd|th)?(?:\\s*,?\\s*(\\d{4}))?(?:(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME})?(.*)$`,
+  `^(?:${WD}\\s*,?\\s*)?${MON}\\s+(\\d{1,2})(?:st|nd|rd|th)?(?:\\s*,?\\s*(\\d{4}))?(?:(?:\\s+at\\s+|\\s*@\\s*|\\s*,?\\s+|t)${TIME_PARTS})?(.*)$`,
   'i',
 );
 const JS_DATE = /^[a-z]{3} [a-z]{3} \d{2} \d{4} /i;

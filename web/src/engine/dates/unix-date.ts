@@ -4,19 +4,19 @@
 import type { Recogniser } from '../types.ts';
 import { parseZoneTail } from '../zone-tail.ts';
 import { makeFields, monthNum } from './fields.ts';
-import { MON, TIME, WD, timeParts } from './fragments.ts';
+import { MON, TIME_PARTS, WD, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 
 /** A zone written between the time and the year: letters, or an offset. */
 const ZONE_BEFORE = '(?:\\s+([a-z]{1,5}|[+-]\\d{2}:?\\d{2}))?';
 
 export const UNIX_DATE = new RegExp(
-  `^(?:${WD}\\s+)?${MON}\\s+(\\d{1,2})\\s+${TIME}${ZONE_BEFORE}\\s+(\\d{4})(?![\\d:])(.*)$`,
+  `^(?:${WD}\\s+)?${MON}\\s+(\\d{1,2})\\s+${TIME_PARTS}${ZONE_BEFORE}\\s+(\\d{4})(?![\\d:])(.*)$`,
   'i',
 );
 /** en_GB's date, PostgreSQL's Postgres style with DMY: the day before the month. */
 export const UNIX_DATE_DAY_FIRST = new RegExp(
-  `^(?:${WD}\\s+)?(\\d{1,2})\\s+${MON}\\s+${TIME}${ZONE_BEFORE}\\s+(\\d{4})(?![\\d:])(.*)$`,
+  `^(?:${WD}\\s+)?(\\d{1,2})\\s+${MON}\\s+${TIME_PARTS}${ZONE_BEFORE}\\s+(\\d{4})(?![\\d:])(.*)$`,
   'i',
 );
 

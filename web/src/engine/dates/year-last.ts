@@ -5,17 +5,17 @@
 import type { Candidate, Fragment, Recogniser, ResolvedOptions, WallFields } from '../types.ts';
 import { parseZoneTail, type ZoneTail } from '../zone-tail.ts';
 import { addNote, expandYear, makeFields, type TimeParts } from './fields.ts';
-import { TIME, timeParts } from './fragments.ts';
+import { TIME_PARTS, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 
 export const YEAR_LAST = new RegExp(
-  `^(\\d{1,2})([/.\\-])(\\d{1,2})\\2(\\d{4})(?:(?:\\s+|\\s*,\\s*|t)${TIME})?(.*)$`,
+  `^(\\d{1,2})([/.\\-])(\\d{1,2})\\2(\\d{4})(?:(?:\\s+|\\s*,\\s*|t)${TIME_PARTS})?(.*)$`,
   'i',
 );
 // With dots only as German-speaking locales write it, padded and with a comma before the time:
 // "1.10.30 16:49" is more often a version number and a time than a date.
 export const SHORT_YEAR_LAST = new RegExp(
-  `^(?:(\\d{1,2})([/\\-])(\\d{1,2})\\2(\\d{2})(?:\\s+|\\s*,\\s*)|(\\d{2})(\\.)(\\d{2})\\.(\\d{2}),\\s*)${TIME}(.*)$`,
+  `^(?:(\\d{1,2})([/\\-])(\\d{1,2})\\2(\\d{2})(?:\\s+|\\s*,\\s*)|(\\d{2})(\\.)(\\d{2})\\.(\\d{2}),\\s*)${TIME_PARTS}(.*)$`,
   'i',
 );
 

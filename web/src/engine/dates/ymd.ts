@@ -2,7 +2,7 @@
 import type { Recogniser } from '../types.ts';
 import { parseZoneTail } from '../zone-tail.ts';
 import { makeFields } from './fields.ts';
-import { TIME, timeParts } from './fragments.ts';
+import { TIME_PARTS, timeParts } from './fragments.ts';
 import { dateCandidate } from './candidate.ts';
 
 /** find's %T+ joins date and time with a plus; only before a time with seconds, since a plus
@@ -10,7 +10,7 @@ import { dateCandidate } from './candidate.ts';
 export const FIND_PLUS = '\\+(?=\\d{1,2}:\\d{2}:\\d{2})';
 
 export const YMD = new RegExp(
-  `^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:(?:t|\\s+|\\s*,\\s*|_|${FIND_PLUS})${TIME})?(.*)$`,
+  `^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:(?:t|\\s+|\\s*,\\s*|_|${FIND_PLUS})${TIME_PARTS})?(.*)$`,
   'i',
 );
 

@@ -7,7 +7,7 @@ import fc from 'fast-check';
 import { SEARCH, gluedToIdentifier, searchMatches } from '../../../src/engine/search.ts';
 import { adversarial, adversarialLogs, handMadeLogs } from '../../adversarial.ts';
 import { parseWhole, resolveOptions } from '../../../src/engine/parse.ts';
-import { READERS } from '../../../src/engine/log-formats.ts';
+import { READERS } from '../../../src/engine/readers.ts';
 import { fromChinese } from '../../../src/engine/dates/chinese.ts';
 
 /** Each line read in UTC: what is found, its instant, its label and whether it is confident. */
@@ -365,7 +365,7 @@ test('readers chosen by the first character read what trying every reader reads'
   const opts = resolveOptions({ zone: 'Asia/Shanghai', now: 1_730_793_600_000 });
   const every = (text: string) => {
     for (const r of READERS) {
-      const f = r(text, opts);
+      const f = r.read(text, opts);
       if (f && f.candidates.length > 0) return f;
     }
     return undefined;

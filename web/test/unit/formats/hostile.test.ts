@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fc from 'fast-check';
-import { FORMATS } from '../../../src/engine/formats.ts';
+import { FORMATS } from '../../../src/engine/readers.ts';
 import { parse } from '../../../src/engine/parse.ts';
 import { inRange } from '../../../src/engine/number.ts';
 import { parseZoneTail } from '../../../src/engine/zone-tail.ts';

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fc from 'fast-check';
-import { LOG_FORMATS } from '../../../src/engine/log-formats.ts';
+import { READERS } from '../../../src/engine/readers.ts';
 import { parse } from '../../../src/engine/parse.ts';
 import { inRange } from '../../../src/engine/range.ts';
 import type { Fragment, ResolvedOptions } from '../../../src/engine/types.ts';
@@ -22,9 +22,12 @@ function wellFormed(f: Fragment | undefined, what: string) {
   for (const c of f.candidates) assert.ok(inRange(c.ns), `${what}: ${c.ns} out of range`);
 }
 
+// every reader after the ordinary ones: the log layouts, the rewrites and the times of day
+const LATER = READERS.filter((r) => r.family !== 'ordinary').map((r) => r.read);
+
 test('each log reader survives hostile text', () => {
   const fixed = [...handMade(160), ...handMade(2000), ...handMadeLogs(160), ...handMadeLogs(2000)];
-  for (const fmt of LOG_FORMATS) {
+  for (const fmt of LATER) {
     for (const opts of OPTS) {
       for (const text of fixed) wellFormed(fmt(text, opts), `${fmt.name} ${text.slice(0, 40)}`);
     }

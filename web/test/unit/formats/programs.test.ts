@@ -182,11 +182,6 @@ test("find's date and time joined by a plus, and a basic date with an offset", (
 /** French, German, Spanish, Portuguese, Italian, Dutch, Polish, Russian, Japanese, Korean, Chinese. */
 const LANGUAGES =
   /^(date (%c )?(fr|de|es|pt|it|nl|pl|ru|ja|ko|zh)_|Intl (fr|de|es|pt-BR|it|nl|pl|ru|ja|ko|zh-CN) )/;
-/**
- * What is not read yet: the full styles end in a zone name spelled in the language, Korean's
- * short style leads with a two-digit year, and German names Central European Time "MEZ".
- */
-const UNREAD = /^Intl \S+ full|^Intl ko short/;
 const LANGUAGE_ZONELESS = /^(date %c (fr|es|pt|it|pl|ru|ja|ko|zh)_|Intl \S+ (short|medium))/;
 
 test('dates in eleven languages as date, %c and Intl print them read the instant', () => {
@@ -195,8 +190,7 @@ test('dates in eleven languages as date, %c and Intl print them read the instant
   const wrong: string[] = [];
   for (const r of rows) {
     const c = readRow(r);
-    const unread = UNREAD.test(r.source) || / MEZ$/.test(r.text);
-    if (right(c, r) === unread) wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)}`);
+    if (!right(c, r)) wrong.push(`${r.source} ${r.zone}: ${r.text} -> ${iso(c)}`);
   }
   assert.deepEqual(wrong, []);
   // read on another clock, the ones that name their zone keep it
@@ -224,6 +218,8 @@ test('month, weekday and day-period names of other languages, with their joining
   }
   // English text keeps its words: "de" or "a" joins nothing here
   assert.equal(read('a 2024 de 10:00', 'UTC'), undefined);
+  // Korean's short date with a two-digit year only before a time
+  assert.equal(read('24. 3. 9.', 'UTC'), undefined);
 });
 
 test('the other epochs and identifiers: each a reading of its own, primary where its shape is', () => {
