@@ -81,7 +81,12 @@ class SelectionOwner {
         return true;
     }
 
-    int sends() const { return m_sends; }
+    // Whether the owner finished handing the text over `count` times, within 5 s: its write
+    // may still end (cut off by the reader) after the reader gave up.
+    bool served(int count) const {
+        for (int i = 0; i < 500 && m_sends < count; ++i) std::this_thread::sleep_for(10ms);
+        return m_sends == count;
+    }
     bool saw_non_blocking() const { return m_non_blocking; }
 
   private:
@@ -201,7 +206,7 @@ TEST_F(WlDataControlTest, TheOwnerWritesIntoABlockingPipeAndTheWholeTextArrives)
     // More than a selection worth reading: refused whole, never taken cut short.
     const auto got = reader->read(WlSelection::Primary, 5000ms);
     EXPECT_FALSE(got) << "took " << (got ? got->size() : 0) << " of " << text.size() << " bytes";
-    EXPECT_EQ(owner.sends(), 1);
+    EXPECT_TRUE(owner.served(1));
     EXPECT_FALSE(owner.saw_non_blocking()) << "the owner's end of the pipe must block";
 }
 
