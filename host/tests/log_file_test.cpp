@@ -45,6 +45,14 @@ TEST_F(LogFileTest, EachStartAppendsALineWithItsOwnSeconds) {
     EXPECT_EQ(read_bytes(current()), start_line("1700000000") + start_line("1700000001"));
 }
 
+TEST_F(LogFileTest, ALaterLineFollowsTheStartLineWithItsOwnSeconds) {
+    write_start_line(files, logs(), clock);
+    clock.advance(5s);
+    write_log_line(files, logs(), clock, "watcher: the Wayland connection broke");
+    EXPECT_EQ(read_bytes(current()),
+              start_line("1700000000") + "1700000005 watcher: the Wayland connection broke\n");
+}
+
 TEST_F(LogFileTest, AClockBefore1970WritesZero) {
     FakeClock early{std::chrono::system_clock::time_point(-5000ms)};
     write_start_line(files, logs(), early);

@@ -50,6 +50,7 @@ WatcherSetup watcher_setup(HostCore& core, PostToMain post_to_main) {
         .card_shown = [&core] { return core.state().card_shown(); },
         .dismiss_card = [&core] { dismiss_card(core.shell(), core.state()); },
         .post_to_main = std::move(post_to_main),
+        .log = [&core](std::string_view message) { core.write_log_line(message); },
     };
 }
 
@@ -70,6 +71,10 @@ void HostCore::finish_first_run() {
 
 void HostCore::write_start_line() {
     marlowen::write_start_line(m_platform.files, m_paths.log_dir, m_platform.clock);
+}
+
+void HostCore::write_log_line(std::string_view message) {
+    marlowen::write_log_line(m_platform.files, m_paths.log_dir, m_platform.clock, message);
 }
 
 bool HostCore::start_periodic_sync() { return m_periodic_sync.start(); }

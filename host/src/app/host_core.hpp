@@ -69,6 +69,8 @@ class HostCore final : public AccountHost {
     // Ends a first run: writes an empty settings object and shows the welcome window.
     void finish_first_run();
     void write_start_line();
+    // Any thread: one line in the log, after the start line.
+    void write_log_line(std::string_view message);
     bool start_periodic_sync();
 
     // Stores, saves and broadcasts new settings, then marks the change for the account.

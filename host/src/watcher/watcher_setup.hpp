@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "base/shell.hpp"
 #include "watcher/capture_worker.hpp"
@@ -26,6 +27,9 @@ struct WatcherSetup {
     // The card's native top-level window (an X11 window id, an HWND); 0 when unknown. A press on
     // it never dismisses the card.
     SystemWindow card_window = 0;
+    // One line for the program's log, for what the user would otherwise never learn (the
+    // watcher lost its source of selections); empty when there is no log.
+    std::function<void(std::string_view)> log;
 };
 
 }  // namespace marlowen

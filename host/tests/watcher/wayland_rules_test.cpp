@@ -7,6 +7,8 @@
 #include "watcher/current_selection.hpp"
 #include "watcher/desktop_answers.hpp"
 #include "watcher/desktop_sources.hpp"
+#include "watcher/forced_read.hpp"
+#include "watcher/offered_text.hpp"
 #include "watcher/selection_settle.hpp"
 
 namespace marlowen {
@@ -35,6 +37,90 @@ TEST(CurrentSelection, AGestureTakesOnlyTheTextSettledForItsOwnSelectionWhileItI
     selection.settled(second, std::nullopt);
     EXPECT_TRUE(selection.is_current(second));
     EXPECT_EQ(selection.settled_text(second), std::nullopt) << "settled with nothing to read";
+}
+
+TEST(ForcedRead, ALateAnswerToAnEarlierReadIsNeverTakenForALaterOne) {
+    ForcedRead reads;
+    const auto first = reads.ask(ReadWhich::Primary);
+    ASSERT_TRUE(first);
+    const auto taken = reads.take();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->number, *first);
+    EXPECT_FALSE(reads.take()) << "an ask is taken once";
+    // The owner is slow: the shortcut gives up on the first read and asks again.
+    EXPECT_EQ(reads.wait(*first, 0ms).outcome, ForcedRead::Outcome::TimedOut);
+    const auto second = reads.ask(ReadWhich::Clipboard);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *first);
+    // The first read ends only now, and the watch thread takes the second ask.
+    reads.answer(*first, "the earlier selection");
+    const auto next = reads.take();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->number, *second);
+    EXPECT_EQ(next->which, ReadWhich::Clipboard);
+    const auto early = reads.wait(*second, 0ms);
+    EXPECT_EQ(early.outcome, ForcedRead::Outcome::TimedOut);
+    EXPECT_EQ(early.text, std::nullopt);
+
+    reads.answer(*second, "1730793600");
+    const auto answered = reads.wait(*second, 0ms);
+    EXPECT_EQ(answered.outcome, ForcedRead::Outcome::Answered);
+    EXPECT_EQ(answered.text, "1730793600");
+}
+
+TEST(ForcedRead, AnAskNobodyTookIsWithdrawnWhenItsWaitRunsOut) {
+    ForcedRead reads;
+    const auto number = reads.ask(ReadWhich::Primary);
+    ASSERT_TRUE(number);
+    EXPECT_EQ(reads.wait(*number, 0ms).outcome, ForcedRead::Outcome::TimedOut);
+    EXPECT_FALSE(reads.take()) << "no read for an ask nobody waits for";
+    // An answer with nothing to read is an answer all the same.
+    const auto again = reads.ask(ReadWhich::Primary);
+    ASSERT_TRUE(reads.take());
+    reads.answer(*again, std::nullopt);
+    const auto empty = reads.wait(*again, 0ms);
+    EXPECT_EQ(empty.outcome, ForcedRead::Outcome::Answered);
+    EXPECT_EQ(empty.text, std::nullopt);
+}
+
+TEST(ForcedRead, OnceTheConnectionIsLostNoAskWaits) {
+    ForcedRead reads;
+    const auto waiting = reads.ask(ReadWhich::Primary);
+    ASSERT_TRUE(waiting);
+    reads.lost();
+    // Far longer than any test runs: only the loss can end the wait.
+    EXPECT_EQ(reads.wait(*waiting, 24h).outcome, ForcedRead::Outcome::Lost);
+    EXPECT_TRUE(reads.is_lost());
+    EXPECT_FALSE(reads.ask(ReadWhich::Clipboard));
+    EXPECT_FALSE(reads.take());
+    reads.answer(*waiting, "too late");
+    EXPECT_EQ(reads.wait(*waiting, 0ms).outcome, ForcedRead::Outcome::Lost);
+}
+
+TEST(OfferedText, ThePreferredTextTypeWhateverElseTheOwnerAnnounces) {
+    struct Case {
+        std::vector<std::string> announced;
+        const char* best;
+    };
+    const std::vector<Case> cases = {
+        {{}, nullptr},
+        {{"image/png", "text/html", "text/plain;charset=UTF-16"}, nullptr},
+        {{"TEXT", "STRING", "text/plain"}, "text/plain"},
+        {{"text/plain", "UTF8_STRING", "TARGETS"}, "UTF8_STRING"},
+        {{"STRING", "text/plain;charset=utf-8", "UTF8_STRING"}, "text/plain;charset=utf-8"},
+        {{"text/plain;charset=utf-8x", "TEXT"}, "TEXT"},
+    };
+    for (const auto& c : cases) {
+        OfferedText offered;
+        for (const auto& mime : c.announced) offered.note(mime);
+        EXPECT_EQ(offered.any(), c.best != nullptr);
+        if (c.best == nullptr) {
+            EXPECT_EQ(offered.best(), nullptr);
+        } else {
+            ASSERT_NE(offered.best(), nullptr);
+            EXPECT_STREQ(offered.best(), c.best);
+        }
+    }
 }
 
 TEST(SelectionSettle, TheSelectionReportedWhileSettingUpIsTheUsersOldOneAndNeverCounts) {

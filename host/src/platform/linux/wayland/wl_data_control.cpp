@@ -18,10 +18,6 @@ namespace {
 // More than any selection worth reading (300 code points); a larger one is refused whole.
 constexpr std::size_t kMaxSelectionBytes = 64 * 1024;
 
-// Text types in the order of preference; the X11 names are what XWayland's programs offer.
-constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain",
-                                      "STRING", "TEXT"};
-
 // The two data-control protocols are the same on the wire: the ext one is the wlr one made
 // standard, its requests and events in the same order with the same arguments. The program
 // speaks the wlr one's generated code to both; only the name bound differs.
@@ -88,7 +84,8 @@ void WlDataControl::on_global(std::uint32_t name, const char* interface, std::ui
 }
 
 bool WlDataControl::watch(SelectionFeed feed,
-                          std::function<void(WlSelection, bool has_text)> on_change) {
+                          std::function<void(WlSelection, bool has_text)> on_change,
+                          std::function<void()> on_end) {
     const wl_interface* interface = nullptr;
     std::uint32_t want = 0;
     if (feed == SelectionFeed::ExtDataControl) {
@@ -114,6 +111,7 @@ bool WlDataControl::watch(SelectionFeed feed,
                                                                 static_cast<wl_seat*>(m_seat));
     m_device = device;
     m_on_change = std::move(on_change);
+    m_on_end = std::move(on_end);
     zwlr_data_control_device_v1_add_listener(device, &kDeviceListener, this);
     return wl_display_roundtrip(m_display) >= 0;
 }
@@ -150,7 +148,7 @@ void WlDataControl::on_offer(void* proxy) {
 }
 
 void WlDataControl::on_mime(void* proxy, const char* mime) {
-    if (Offer* offer = find(proxy)) offer->types.emplace_back(mime);
+    if (Offer* offer = find(proxy)) offer->text.note(mime);
 }
 
 void WlDataControl::on_selection(WlSelection which, void* proxy) {
@@ -158,13 +156,8 @@ void WlDataControl::on_selection(WlSelection which, void* proxy) {
     void* old = m_current[slot];
     m_current[slot] = proxy;
     drop(old);
-    bool has_text = false;
-    if (const Offer* offer = find(proxy)) {
-        for (const char* type : kTextTypes) {
-            has_text = has_text || std::ranges::find(offer->types, type) != offer->types.end();
-        }
-    }
-    if (m_on_change) m_on_change(which, has_text);
+    const Offer* offer = find(proxy);
+    if (m_on_change) m_on_change(which, offer != nullptr && offer->text.any());
 }
 
 void WlDataControl::on_finished() {
@@ -175,6 +168,7 @@ void WlDataControl::on_finished() {
     m_offers.clear();
     zwlr_data_control_device_v1_destroy(static_cast<Device*>(m_device));
     m_device = nullptr;
+    if (m_on_end) m_on_end();
 }
 
 int WlDataControl::fd() const { return wl_display_get_fd(m_display); }
@@ -196,16 +190,18 @@ bool WlDataControl::finish(bool readable) {
 std::optional<std::string> WlDataControl::read(WlSelection which, std::chrono::milliseconds wait) {
     const Offer* offer = find(m_current[which == WlSelection::Primary ? 0 : 1]);
     if (offer == nullptr) return std::nullopt;
-    const char* type = nullptr;
-    for (const char* candidate : kTextTypes) {
-        if (!type && std::ranges::find(offer->types, candidate) != offer->types.end()) {
-            type = candidate;
-        }
-    }
+    const char* type = offer->text.best();
     if (type == nullptr) return std::nullopt;
+    // Only our end waits without blocking. The owner gets the very same open pipe, flags and
+    // all: a non-blocking write end would make an ordinary writer's write() stop short when the
+    // pipe is full, and hand over a cut text as if it were whole.
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
+    if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
     Descriptor reading(ends[0]);
+    if (fcntl(reading.get(), F_SETFL, O_NONBLOCK) != 0) {
+        ::close(ends[1]);
+        return std::nullopt;
+    }
     zwlr_data_control_offer_v1_receive(static_cast<OfferProxy*>(offer->proxy), type, ends[1]);
     wl_display_flush(m_display);
     ::close(ends[1]);  // the owner holds its copy now; end of file comes when it closes it

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "watcher/desktop_sources.hpp"
+#include "watcher/offered_text.hpp"
 
 struct wl_display;
 struct wl_interface;
@@ -36,8 +37,10 @@ class WlDataControl {
     wl_display* display() const { return m_display; }
 
     // Binds the protocol `feed` names and reports every change of either selection, with
-    // whether it now holds text. False when the compositor does not offer it after all.
-    bool watch(SelectionFeed feed, std::function<void(WlSelection, bool has_text)> on_change);
+    // whether it now holds text, and the end of the watch when the compositor takes it away.
+    // False when the compositor does not offer it after all.
+    bool watch(SelectionFeed feed, std::function<void(WlSelection, bool has_text)> on_change,
+               std::function<void()> on_end);
 
     // Waiting on the connection: prepare() before waiting on fd(), finish() after it, with
     // whether fd() became readable; finish() dispatches the events and is false once the
@@ -53,7 +56,7 @@ class WlDataControl {
     // Tied to the protocol's listeners, which reach the object through a plain pointer.
     struct Offer {
         void* proxy;
-        std::vector<std::string> types;  // the MIME types its owner announced
+        OfferedText text;  // the text types its owner announced
     };
     void on_offer(void* offer);
     void on_selection(WlSelection which, void* offer);
@@ -77,6 +80,7 @@ class WlDataControl {
     std::vector<std::unique_ptr<Offer>> m_offers;
     void* m_current[2] = {nullptr, nullptr};  // the offer each selection holds
     std::function<void(WlSelection, bool)> m_on_change;
+    std::function<void()> m_on_end;
 };
 
 }  // namespace marlowen

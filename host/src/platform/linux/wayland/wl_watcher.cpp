@@ -8,8 +8,10 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/linux/posix/posix_descriptor.hpp"
@@ -20,6 +22,7 @@
 #include "platform/linux/x11/x11_capture_sources.hpp"
 #include "platform/linux/x11/x11_support.hpp"
 #include "watcher/current_selection.hpp"
+#include "watcher/forced_read.hpp"
 #include "watcher/selection_settle.hpp"
 #include "watcher/watcher_skeleton.hpp"
 
@@ -46,12 +49,12 @@ struct WatchState {
     std::optional<SeenPointer> last_pointer;
 
     // A forced capture's read, done by the thread that owns the Wayland connection.
-    std::mutex ask_mutex;
-    std::condition_variable asked;
-    std::optional<WlSelection> ask;
-    bool answered = false;
-    std::optional<std::string> answer;
+    ForcedRead reads;
 };
+
+WlSelection wl_selection(ReadWhich which) {
+    return which == ReadWhich::Primary ? WlSelection::Primary : WlSelection::Clipboard;
+}
 
 // The capture worker's view of a Wayland desktop. XWayland still serves what X11 can see: the
 // PRIMARY selection on desktops that copy native selections into it, the CLIPBOARD there, and
@@ -113,9 +116,10 @@ class WlCaptureSources final : public CaptureSources {
             if (!m_shared.selection.is_current(selection)) return std::nullopt;
         }
         if (data_control()) {
-            auto text = ask_watch_thread(WlSelection::Primary);
-            if (!text) return std::nullopt;
-            return SelectedText{std::move(*text)};
+            if (auto answer = ask_watch_thread(ReadWhich::Primary)) {
+                if (!*answer) return std::nullopt;
+                return SelectedText{std::move(**answer)};
+            }
         }
         if (!m_x11) return std::nullopt;
         return m_x11->selected_text(CaptureRequest{CaptureKind::Forced});
@@ -123,7 +127,9 @@ class WlCaptureSources final : public CaptureSources {
 
     std::optional<std::string> fallback_text(const CaptureRequest& request) override {
         if (request.kind != CaptureKind::Forced) return std::nullopt;
-        if (data_control()) return ask_watch_thread(WlSelection::Clipboard);
+        if (data_control()) {
+            if (auto answer = ask_watch_thread(ReadWhich::Clipboard)) return std::move(*answer);
+        }
         return m_x11 ? m_x11->fallback_text(request) : std::nullopt;
     }
 
@@ -163,17 +169,16 @@ class WlCaptureSources final : public CaptureSources {
                m_sources.selection == SelectionFeed::WlrDataControl;
     }
 
-    std::optional<std::string> ask_watch_thread(WlSelection which) {
-        std::unique_lock lock(m_shared.ask_mutex);
-        m_shared.ask = which;
-        m_shared.answered = false;
-        m_shared.answer.reset();
+    // What the watch thread read: the text, or an empty answer when there was none or it did
+    // not answer in time. Nothing once data-control is lost: XWayland's selections serve then,
+    // on desktops that copy native selections into them.
+    std::optional<std::optional<std::string>> ask_watch_thread(ReadWhich which) {
+        const auto number = m_shared.reads.ask(which);
+        if (!number) return std::nullopt;
         m_wake.wake();
-        if (!m_shared.asked.wait_for(lock, kReadWait * 2, [&] { return m_shared.answered; })) {
-            m_shared.ask.reset();
-            return std::nullopt;
-        }
-        return std::move(m_shared.answer);
+        auto result = m_shared.reads.wait(*number, kReadWait * 2);
+        if (result.outcome == ForcedRead::Outcome::Lost) return std::nullopt;
+        return std::optional<std::optional<std::string>>(std::move(result.text));
     }
 
     DesktopSources m_sources;
@@ -191,17 +196,24 @@ class WlCaptureSources final : public CaptureSources {
 class WlWatcherBackend final : public WatcherBackend {
   public:
     WlWatcherBackend(SessionFacts session, DesktopReport report,
-                     std::unique_ptr<WlDataControl> wayland)
-        : m_report(std::move(report)), m_wayland(std::move(wayland)) {
+                     std::unique_ptr<WlDataControl> wayland,
+                     std::function<void(std::string_view)> log)
+        : m_report(std::move(report)), m_wayland(std::move(wayland)), m_log(std::move(log)) {
         x11::install_error_trap();
         m_sources = choose_desktop_sources(session_facts(std::move(session), m_wayland.get()));
         m_timer.reset(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
         if (!m_wake.valid() || !m_timer.valid()) return;
         const bool data_control =
             m_sources.selection != SelectionFeed::XWaylandPrimary &&
-            m_wayland->watch(m_sources.selection, [this](WlSelection which, bool has_text) {
-                if (which == WlSelection::Primary) selection_changed(has_text);
-            });
+            m_wayland->watch(
+                m_sources.selection,
+                [this](WlSelection which, bool has_text) {
+                    if (which != WlSelection::Primary) return;
+                    // The program's own selections (text selected in its card) never count.
+                    if (has_text && own_selection()) return;
+                    selection_changed(has_text);
+                },
+                [this] { data_control_lost("the compositor ended data-control"); });
         if (!data_control) m_sources.selection = SelectionFeed::XWaylandPrimary;
         if (m_sources.focus == FocusFeed::ForeignToplevel) {
             m_toplevels = WlToplevels::watch(*m_wayland);
@@ -295,20 +307,59 @@ class WlWatcherBackend final : public WatcherBackend {
 
     void answer_forced_read() {
         m_wake.drain();
-        std::optional<WlSelection> which;
-        {
-            std::lock_guard lock(m_shared.ask_mutex);
-            which = m_shared.ask;
-            m_shared.ask.reset();
+        const auto asked = m_shared.reads.take();
+        if (!asked) return;
+        m_shared.reads.answer(asked->number,
+                              m_wayland->read(wl_selection(asked->which), kReadWait));
+    }
+
+    // Data-control will not answer again: the shortcut stops asking it, and the user learns
+    // from the log why selections in native programs went unnoticed.
+    void data_control_lost(std::string_view why) {
+        if (m_shared.reads.is_lost()) return;
+        m_shared.reads.lost();
+        if (!wayland_feed() || !m_log) return;
+        std::string line = "watcher: ";
+        line.append(why);
+        line += "; new selections are no longer seen";
+        m_log(line);
+    }
+
+    // Whether the selection that just changed is the program's own: XWayland's PRIMARY belongs
+    // to one of its windows, and the pointer is over one of them. Data-control does not say
+    // whose an offer is, but a selection made in the card (an XWayland window) reaches the
+    // compositor through XWayland, whose PRIMARY the program took before the compositor could
+    // announce it; and XWayland knows the pointer only while it is over its own windows, so a
+    // selection made meanwhile in a native program, when XWayland's PRIMARY may still be ours
+    // for a moment, does not pass for ours.
+    bool own_selection() {
+        if (!m_watch_display) return false;
+        const auto ours = [this](Window window) {
+            return window != None && x11::client_pid(m_watch_display, window) == getpid();
+        };
+        bool own = ours(XGetSelectionOwner(m_watch_display, XA_PRIMARY));
+        if (own) own = pointer_over_own_window(ours);
+        x11::failed_since_last_check(m_watch_display);
+        return own;
+    }
+
+    template <typename Ours>
+    bool pointer_over_own_window(const Ours& ours) {
+        // Down from the root through the frames a window manager may have added.
+        Window window = DefaultRootWindow(m_watch_display);
+        for (int depth = 0; depth < 4; ++depth) {
+            Window root = None, child = None;
+            int root_x = 0, root_y = 0, x = 0, y = 0;
+            unsigned int mask = 0;
+            if (!XQueryPointer(m_watch_display, window, &root, &child, &root_x, &root_y, &x, &y,
+                               &mask) ||
+                child == None) {
+                return false;
+            }
+            if (ours(child)) return true;
+            window = child;
         }
-        if (!which) return;
-        auto text = m_wayland->read(*which, kReadWait);
-        {
-            std::lock_guard lock(m_shared.ask_mutex);
-            m_shared.answer = std::move(text);
-            m_shared.answered = true;
-        }
-        m_shared.asked.notify_all();
+        return false;
     }
 
     void take_x11_events() {
@@ -355,7 +406,10 @@ class WlWatcherBackend final : public WatcherBackend {
             const int ready = poll(fds, 4, -1);
             if (wayland) {
                 const bool readable = ready > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR));
-                if (!m_wayland->finish(readable)) return;  // the compositor went away
+                if (!m_wayland->finish(readable)) {
+                    data_control_lost("the Wayland connection broke");
+                    return;
+                }
             }
             if (ready <= 0) continue;
             if (fds[0].revents & POLLIN) answer_forced_read();
@@ -365,6 +419,7 @@ class WlWatcherBackend final : public WatcherBackend {
 
     DesktopReport m_report;
     std::unique_ptr<WlDataControl> m_wayland;
+    std::function<void(std::string_view)> m_log;
     std::unique_ptr<WlToplevels> m_toplevels;  // events on the watch thread
     DesktopSources m_sources;
     GestureHooks m_hooks;
@@ -385,9 +440,10 @@ std::unique_ptr<SelectionWatcher> make_wl_watcher(WatcherSetup setup, SessionFac
                                                   DesktopReport report) {
     auto wayland = WlDataControl::connect();
     if (!wayland) return nullptr;
+    auto log = setup.log;
     return make_selection_watcher(
         std::move(setup), std::make_unique<WlWatcherBackend>(std::move(session), std::move(report),
-                                                             std::move(wayland)));
+                                                             std::move(wayland), std::move(log)));
 }
 
 }  // namespace marlowen
