@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace marlowen {
 
@@ -16,5 +17,10 @@ inline constexpr std::uint64_t kLogRotateSize = 524'289;
 // log to marlowen.old.log. Every failure is silent.
 void write_start_line(Files& files, const std::optional<std::filesystem::path>& log_dir,
                       Clock& clock);
+
+// Appends one line, "<unix seconds> <message>", for what the user may need to know later.
+// Every failure is silent.
+void write_log_line(Files& files, const std::optional<std::filesystem::path>& log_dir, Clock& clock,
+                    std::string_view message);
 
 }  // namespace marlowen
