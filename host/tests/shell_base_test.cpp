@@ -134,13 +134,35 @@ TEST(ShellBaseHeldEvents, EventsWaitForTheirPageToSpeak) {
     // Speaking again replays nothing; a page that never speaks keeps only the newest events.
     shell.delivered.clear();
     shell.page_spoke("card");
-    for (int i = 0; i < 100; ++i) shell.emit_to("welcome", "settings", Json{{"i", i}});
+    for (int i = 0; i < 100; ++i) shell.emit_to("welcome", "account", Json{{"i", i}});
     shell.run_main();
     EXPECT_TRUE(shell.delivered.empty());
     shell.page_spoke("welcome");
     ASSERT_EQ(shell.delivered.size(), 64u);  // the early broadcast was the oldest of them all
     EXPECT_EQ(shell.delivered.front().payload, R"({"i":36})");
     EXPECT_EQ(shell.delivered.back().payload, R"({"i":99})");
+}
+
+// Each settings event is the whole record: a page that has not spoken keeps only the newest,
+// where the newest was emitted, and a burst of them pushes out none of the other events.
+TEST(ShellBaseHeldEvents, APageThatHasNotSpokenKeepsOnlyTheNewestSettings) {
+    MemoryShell shell;
+    for (const WindowSpec& spec : kWindowTable) {
+        shell.add_window(std::string(spec.label), std::string(spec.label));
+    }
+    shell.emit_to("card", "selection", Json{{"text", "early"}});
+    shell.emit_all("settings", Json{{"a", 0}});
+    shell.emit_to("card", "dismiss", Json(nullptr));
+    for (int i = 1; i < 100; ++i) shell.emit_all("settings", Json{{"a", i}});
+    shell.run_main();
+    shell.page_spoke("card");
+    const std::vector<Delivery> card{{"card", "selection", R"({"text":"early"})"},
+                                     {"card", "dismiss", "null"},
+                                     {"card", "settings", R"({"a":99})"}};
+    EXPECT_EQ(shell.delivered, card);
+    shell.delivered.clear();
+    shell.page_spoke("popup");
+    EXPECT_EQ(shell.delivered, (std::vector<Delivery>{{"popup", "settings", R"({"a":99})"}}));
 }
 
 TEST_F(ShellBaseTest, EventsForNoWindowAreRefused) {

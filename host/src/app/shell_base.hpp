@@ -93,6 +93,7 @@ class ShellBase : public Shell {
     // A page still loading has no bridge to take an event: what it would lose (the shortcut
     // pressed at start-up) waits for it instead, up to this many.
     static constexpr std::size_t kMaxHeld = 64;
+    static constexpr std::string_view kSettingsEvent = "settings";
 
     CloseHandler m_close_handler;
 
@@ -114,11 +115,21 @@ class ShellBase : public Shell {
                 if (entry.spoke) {
                     deliver_to_view(entry.native, event, payload);
                 } else {
-                    if (entry.held.size() == kMaxHeld) entry.held.erase(entry.held.begin());
-                    entry.held.emplace_back(event, payload);
+                    hold(entry, event, payload);
                 }
             }
         });
+    }
+
+    static void hold(Entry& entry, const std::string& event, const std::string& payload) {
+        // Each settings event carries the whole record: only the newest means anything to a
+        // page that has not read any yet, and a burst of them must not push out the others.
+        if (event == kSettingsEvent) {
+            std::erase_if(entry.held,
+                          [](const auto& held) { return held.first == kSettingsEvent; });
+        }
+        if (entry.held.size() == kMaxHeld) entry.held.erase(entry.held.begin());
+        entry.held.emplace_back(event, payload);
     }
 
     std::vector<Entry> m_windows;

@@ -198,8 +198,19 @@ test('speaks to Marlowen alone, and tells it the pointer and the focused process
   state.focus = null;
   assert.deepEqual(ask(log, ':1.7').value, [100, 201, 0]);
 
+  // Marlowen quits: nobody is answered, and nothing is sent to a name nobody owns.
   watch.vanished(null, 'dev.ostravel.Marlowen');
   assert.equal(ask(log, ':1.7').error, 'org.freedesktop.DBus.Error.AccessDenied');
+  selection.change(PRIMARY);
+  assert.equal(log.signals.length, 1);
+  // Another program takes the name: it alone is answered, and the old owner is not.
+  watch.appeared(null, 'dev.ostravel.Marlowen', ':1.9');
+  assert.equal(ask(log, ':1.7').error, 'org.freedesktop.DBus.Error.AccessDenied');
+  selection.change(PRIMARY);
+  assert.deepEqual(
+    log.signals.map((s) => s.destination),
+    [':1.7', ':1.9'],
+  );
 
   reporter.disable();
   assert.deepEqual(log.released.sort(), ['display', 'name 11', 'object', 'selection', 'watch 12']);

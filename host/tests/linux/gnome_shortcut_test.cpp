@@ -1,18 +1,21 @@
-// Alt+Shift+E under GNOME's Wayland session, against stand-ins for the desktop portal and the
-// GNOME Shell helper on a private session bus: the helper is asked to hold the key only once
-// the portal has not bound it, asked again whenever it starts again, and only its word runs
-// the card.
+// Alt+Shift+E and the pointer's place under GNOME's Wayland session, against stand-ins for the
+// desktop portal and the GNOME Shell helper on a private session bus: the helper is asked to
+// hold the key only once the portal has not bound it, asked again whenever it starts again, and
+// only the shell's own connection is heard, whoever else holds the helper's name.
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
 #include "platform/linux/desktop_helpers/portal_shortcut.hpp"
+#include "platform/linux/desktop_helpers/session_bus.hpp"
 #include "platform/linux/desktop_helpers/shortcut_fallback.hpp"
 #include "support/temp_dir.hpp"
 
@@ -28,6 +31,8 @@ constexpr const char* kShellXml =
     "<node><interface name='dev.ostravel.Marlowen.Shell1'>"
     "<method name='GrabShortcut'><arg type='b' direction='out'/></method>"
     "<method name='UngrabShortcut'/>"
+    "<method name='GetPointer'><arg type='i' direction='out'/><arg type='i' direction='out'/>"
+    "<arg type='u' direction='out'/></method>"
     "</interface></node>";
 
 constexpr const char* kPortalXml =
@@ -146,15 +151,28 @@ struct FakePortal {
     }
 };
 
-// The shell helper's side: holds the key for whoever asks, and says when it fires.
+// The shell helper's side: holds the key for whoever asks, says when it fires, and tells where
+// the pointer is (unless `answers` is off, as when the shell is busy).
 struct FakeShell {
     GDBusConnection* bus = nullptr;
     std::vector<std::string> grabs;  // who asked to grab, in order
+    ScreenPoint pointer{10, 20};
+    bool answers = true;
 
     Handler handler = [this](const gchar* method, GVariant*, GDBusMethodInvocation* invocation) {
         if (std::string(method) == "GrabShortcut") {
             grabs.emplace_back(g_dbus_method_invocation_get_sender(invocation));
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", TRUE));
+            return;
+        }
+        if (std::string(method) == "GetPointer") {
+            if (!answers) {
+                g_dbus_method_invocation_return_dbus_error(
+                    invocation, "org.freedesktop.DBus.Error.Failed", "busy");
+                return;
+            }
+            g_dbus_method_invocation_return_value(
+                invocation, g_variant_new("(iiu)", pointer.x, pointer.y, 4242u));
             return;
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -165,6 +183,13 @@ struct FakeShell {
 void press(GDBusConnection* from, const char* to) {
     g_dbus_connection_emit_signal(from, to, kShellPath, kShellInterface, "ShortcutPressed", nullptr,
                                   nullptr);
+    g_dbus_connection_flush_sync(from, nullptr, nullptr);
+}
+
+// Any connection's report that the selection changed with the pointer at `at`.
+void primary_changed(GDBusConnection* from, const char* to, ScreenPoint at) {
+    g_dbus_connection_emit_signal(from, to, kShellPath, kShellInterface, "PrimaryChanged",
+                                  g_variant_new("(iiu)", at.x, at.y, 1u), nullptr);
     g_dbus_connection_flush_sync(from, nullptr, nullptr);
 }
 
@@ -181,6 +206,7 @@ class GnomeShortcutTest : public ::testing::Test {
         ASSERT_TRUE(m_program && m_shell.bus && m_portal.bus && m_stranger);
     }
     void TearDown() override {
+        m_name.reset();
         for (GDBusConnection* bus : {m_program, m_shell.bus, m_portal.bus, m_stranger}) {
             if (bus) g_object_unref(bus);
         }
@@ -188,9 +214,13 @@ class GnomeShortcutTest : public ::testing::Test {
         g_object_unref(m_dbus);
     }
 
-    void serve_shell() {
+    // The shell runs on its own connection; the extension, while it runs, answers there too.
+    void serve_shell(bool extension_running = true) {
         ASSERT_NE(serve(m_shell.bus, kShellPath, kShellXml, &m_shell.handler), 0u);
-        ASSERT_TRUE(request_name(m_shell.bus, kMarlowenShellName));
+        ASSERT_TRUE(request_name(m_shell.bus, kGnomeShellName));
+        if (extension_running) {
+            ASSERT_TRUE(request_name(m_shell.bus, kMarlowenShellName));
+        }
     }
     void serve_portal(bool binds) {
         m_portal.binds = binds;
@@ -201,12 +231,23 @@ class GnomeShortcutTest : public ::testing::Test {
     // The program's wiring under GNOME's Wayland session: the portal first, the helper when the
     // portal has answered.
     void start_shortcut(GnomeShellHelper& helper, PortalShortcut& portal) {
-        helper.start();
+        m_name->own(m_program);
+        helper.start(*m_name);
         portal.start(
             m_program, [this] { ++m_pressed; },
             [this, &helper](PortalShortcut::State state) {
                 shortcut_settled(state, helper, [this] { ++m_pressed; });
             });
+    }
+
+    // Where the helper says the pointer is, asked as the capture worker asks: off the main
+    // thread, which serves the stand-ins meanwhile.
+    std::optional<ScreenPoint> pointer(GnomeShellHelper& helper) {
+        auto asked =
+            std::async(std::launch::async, [&helper] { return helper.report().pointer(); });
+        run_until(
+            [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        return asked.get();
     }
 
     static bool run_until(const std::function<bool()>& done) {
@@ -224,6 +265,7 @@ class GnomeShortcutTest : public ::testing::Test {
     GTestDBus* m_dbus = nullptr;
     GDBusConnection* m_program = nullptr;
     GDBusConnection* m_stranger = nullptr;
+    std::optional<ProgramBusName> m_name{std::in_place};
     FakeShell m_shell;
     FakePortal m_portal;
     int m_pressed = 0;
@@ -287,6 +329,7 @@ TEST_F(GnomeShortcutTest, WithoutAPortalTheHelperIsAskedWheneverItStarts) {
     settle();
 
     serve_shell();
+    EXPECT_TRUE(run_until([&] { return helper.state() == GnomeShellHelper::State::Active; }));
     ASSERT_TRUE(run_until([&] { return helper.shortcut_grabbed(); }));
     EXPECT_EQ(m_shell.grabs.size(), 1u);
 
@@ -302,6 +345,79 @@ TEST_F(GnomeShortcutTest, WithoutAPortalTheHelperIsAskedWheneverItStarts) {
     EXPECT_EQ(m_shell.grabs.size(), 2u);
     press(m_shell.bus, g_dbus_connection_get_unique_name(m_program));
     EXPECT_TRUE(run_until([&] { return m_pressed == 1; }));
+}
+
+// While the shell has the extension stopped (the lock screen), any program may take the
+// extension's name. Nothing it says, and none of its answers, counts: not where the pointer is,
+// not which program has the focus, not the key.
+TEST_F(GnomeShortcutTest, OnlyTheShellsOwnConnectionIsHeardWhoeverHoldsTheHelpersName) {
+    serve_shell(false);
+    FakeShell stranger;
+    stranger.bus = m_stranger;
+    stranger.pointer = ScreenPoint{666, 666};
+    ASSERT_NE(serve(m_stranger, kShellPath, kShellXml, &stranger.handler), 0u);
+    ASSERT_TRUE(request_name(m_stranger, kMarlowenShellName));
+
+    GnomeShellHelper helper(m_home.path(), m_program);
+    m_name->own(m_program);
+    helper.start(*m_name);
+    helper.grab_shortcut([this] { ++m_pressed; });
+    ASSERT_TRUE(run_until([&] { return m_name->owned(); }));
+    const std::string program = g_dbus_connection_get_unique_name(m_program);
+    settle();
+    EXPECT_NE(helper.state(), GnomeShellHelper::State::Active);
+    EXPECT_TRUE(stranger.grabs.empty());
+    EXPECT_FALSE(helper.shortcut_grabbed());
+    EXPECT_EQ(pointer(helper), std::nullopt);
+    primary_changed(m_stranger, program.c_str(), ScreenPoint{777, 777});
+    press(m_stranger, program.c_str());
+    settle();
+    EXPECT_EQ(pointer(helper), std::nullopt);
+    EXPECT_EQ(m_pressed, 0);
+
+    // The screen unlocked: the extension runs in the shell again, and only the shell is heard.
+    release_name(m_stranger, kMarlowenShellName);
+    ASSERT_TRUE(request_name(m_shell.bus, kMarlowenShellName));
+    ASSERT_TRUE(run_until([&] { return helper.shortcut_grabbed(); }));
+    EXPECT_EQ(helper.state(), GnomeShellHelper::State::Active);
+    EXPECT_EQ(m_shell.grabs, std::vector<std::string>{program});
+    EXPECT_EQ(pointer(helper), (ScreenPoint{10, 20}));
+    // When the shell cannot answer at once, its last report stands in; a stranger's does not.
+    m_shell.answers = false;
+    primary_changed(m_shell.bus, program.c_str(), ScreenPoint{30, 40});
+    settle();
+    primary_changed(m_stranger, program.c_str(), ScreenPoint{777, 777});
+    settle();
+    EXPECT_EQ(pointer(helper), (ScreenPoint{30, 40}));
+    press(m_stranger, program.c_str());
+    settle();
+    EXPECT_EQ(m_pressed, 0);
+}
+
+// Another program holds the program's own name, so the extension would answer it: the program
+// does not queue for the name, says it is taken, and leaves the helper alone.
+TEST_F(GnomeShortcutTest, WhenAnotherProgramHoldsTheProgramsNameTheHelperIsNotUsed) {
+    serve_shell();
+    ASSERT_TRUE(request_name(m_stranger, kMarlowenAppName));
+    GnomeShellHelper helper(m_home.path(), m_program);
+    std::vector<ProgramBusName::State> seen;
+    m_name->on_change([&seen](ProgramBusName::State state) { seen.push_back(state); });
+    m_name->own(m_program);
+    helper.start(*m_name);
+    helper.grab_shortcut([this] { ++m_pressed; });
+    ASSERT_TRUE(run_until([&] { return m_name->state() == ProgramBusName::State::Taken; }));
+    EXPECT_EQ(seen, (std::vector{ProgramBusName::State::Asking, ProgramBusName::State::Taken}));
+    EXPECT_STREQ(ProgramBusName::state_name(m_name->state()), "taken");
+    settle();
+    EXPECT_EQ(helper.state(), GnomeShellHelper::State::Unavailable);
+    EXPECT_TRUE(m_shell.grabs.empty());
+    EXPECT_EQ(pointer(helper), std::nullopt);
+
+    // Not waiting in line: the name freed later is not taken behind the user's back.
+    release_name(m_stranger, kMarlowenAppName);
+    settle();
+    EXPECT_EQ(m_name->state(), ProgramBusName::State::Taken);
+    EXPECT_TRUE(m_shell.grabs.empty());
 }
 
 }  // namespace

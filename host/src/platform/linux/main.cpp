@@ -16,6 +16,8 @@
 #include "app/command_line.hpp"
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
+#include "app/log_file.hpp"
+#include "app/paths.hpp"
 #include "app/start_up.hpp"
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
@@ -23,6 +25,7 @@
 #include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
 #include "platform/linux/desktop_helpers/kwin_script.hpp"
 #include "platform/linux/desktop_helpers/portal_shortcut.hpp"
+#include "platform/linux/desktop_helpers/session_bus.hpp"
 #include "platform/linux/desktop_helpers/shortcut_fallback.hpp"
 #include "platform/linux/gtk/gtk_desktop.hpp"
 #include "platform/linux/gtk/gtk_main_thread.hpp"
@@ -157,23 +160,40 @@ int run(int argc, char** argv) {
     PosixFiles files;
     const SessionFacts facts = environment_session_facts();
     const SessionKind session = choose_desktop_sources(facts).session;
+    SystemClock clock;
+    // The desktop helpers answer whoever owns the program's bus name: it is taken for them
+    // alone, and a program that cannot have it says so rather than talk to the one that does.
+    ProgramBusName bus_name;
+    const bool helped = session == SessionKind::Gnome || session == SessionKind::Kde;
+    if (helped) {
+        bus_name.on_change([&shell, &files, &clock](ProgramBusName::State state) {
+            if (state != ProgramBusName::State::Taken) return;
+            write_log_line(files, DataPaths::from(shell).log_dir, clock,
+                           std::string("bus-name-taken ") + kMarlowenAppName +
+                               ": another program holds it; the desktop helpers are not used");
+        });
+        if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            bus_name.own(bus);
+            g_object_unref(bus);
+        }
+    }
     // GNOME lends where the pointer is and which program has the focus only through our
     // extension of its shell.
     GnomeShellHelper gnome(std::filesystem::path(g_get_user_data_dir()) / "gnome-shell" /
                            "extensions");
-    if (session == SessionKind::Gnome) gnome.start();
+    if (session == SessionKind::Gnome) gnome.start(bus_name);
     // KDE Plasma lends them to a script KWin runs for us.
     KWinReporter kwin(runtime_dir());
-    if (session == SessionKind::Kde) kwin.start();
+    if (session == SessionKind::Kde) kwin.start(bus_name);
     PortalShortcut portal;
     GtkDesktop desktop(
         XdgAutostart(std::filesystem::path(g_get_user_config_dir()) / "autostart", executable),
         GtkDesktop::Session{.kind = session,
                             .gnome = session == SessionKind::Gnome ? &gnome : nullptr,
                             .portal = &portal,
+                            .bus_name = helped ? &bus_name : nullptr,
                             .files = &files,
                             .executable = executable});
-    SystemClock clock;
     X11Shortcut shortcut;
     return run_program(StartUpPieces{
         .shell = shell,

@@ -70,9 +70,9 @@ GnomeShellHelper::~GnomeShellHelper() {
         g_object_unref(m_cancellable);
     }
     if (m_watch) g_bus_unwatch_name(m_watch);
+    if (m_shell_watch) g_bus_unwatch_name(m_shell_watch);
     if (m_subscription) g_dbus_connection_signal_unsubscribe(m_bus, m_subscription);
     if (m_pressed_subscription) g_dbus_connection_signal_unsubscribe(m_bus, m_pressed_subscription);
-    if (m_name) g_bus_unown_name(m_name);
     if (m_bus) g_object_unref(m_bus);
 }
 
@@ -81,54 +81,64 @@ bool GnomeShellHelper::connect() {
     return m_bus != nullptr;
 }
 
-void GnomeShellHelper::start() {
+void GnomeShellHelper::start(ProgramBusName& program_name) {
     if (m_name || !connect()) return;
-    m_name = own_program_bus_name(m_bus);
+    m_name = &program_name;
+    program_name.on_change([this](ProgramBusName::State) { owners_changed(); });
+    // Whose word it is, is checked against the shell's connection here rather than left to the
+    // bus library: older ones let a well-known sender match whoever sent the signal.
     m_subscription = g_dbus_connection_signal_subscribe(
-        m_bus, kMarlowenShellName, kShellInterface, "PrimaryChanged", kShellPath, nullptr,
+        m_bus, nullptr, kShellInterface, "PrimaryChanged", kShellPath, nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+        [](GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
            GVariant* parameters, gpointer self) {
-            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(iiu)"))) return;
-            gint32 x = 0, y = 0;
-            guint32 pid = 0;
-            g_variant_get(parameters, "(iiu)", &x, &y, &pid);
-            static_cast<GnomeShellHelper*>(self)->heard(HelperAnswer{
-                ScreenPoint{x, y}, static_cast<long>(pid), std::chrono::steady_clock::now()});
+            static_cast<GnomeShellHelper*>(self)->primary_changed(sender, parameters);
         },
         this, nullptr);
-    // Whether the running shell runs the extension, known without asking the bus each time.
-    m_watch = g_bus_watch_name_on_connection(
-        m_bus, kMarlowenShellName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
-            static_cast<GnomeShellHelper*>(self)->appeared(owner);
-        },
-        [](GDBusConnection*, const gchar*, gpointer self) {
-            static_cast<GnomeShellHelper*>(self)->vanished();
-        },
-        this, nullptr);
+    // Who holds the extension's name and the shell's, known without asking the bus each time.
+    const auto watch_owner = [this](const char* name, std::string GnomeShellHelper::*owner) {
+        struct Watch {
+            GnomeShellHelper* self;
+            std::string GnomeShellHelper::*owner;
+        };
+        return g_bus_watch_name_on_connection(
+            m_bus, name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar* holder, gpointer data) {
+                auto* watch = static_cast<Watch*>(data);
+                watch->self->*watch->owner = holder ? holder : "";
+                watch->self->owners_changed();
+            },
+            [](GDBusConnection*, const gchar*, gpointer data) {
+                auto* watch = static_cast<Watch*>(data);
+                (watch->self->*watch->owner).clear();
+                watch->self->owners_changed();
+            },
+            new Watch{this, owner}, [](gpointer data) { delete static_cast<Watch*>(data); });
+    };
+    m_watch = watch_owner(kMarlowenShellName, &GnomeShellHelper::m_helper);
+    m_shell_watch = watch_owner(kGnomeShellName, &GnomeShellHelper::m_shell);
 }
 
-void GnomeShellHelper::appeared(const char* owner) {
-    m_running = true;
-    m_helper = owner ? owner : "";
-    m_grabbed = false;
-    if (m_pressed) ask_to_grab();
-}
-
-void GnomeShellHelper::vanished() {
-    // The extension lets go of the key when it stops.
-    m_running = false;
-    m_helper.clear();
-    m_grabbed = false;
+void GnomeShellHelper::owners_changed() {
+    // The extension speaks for the desktop only from the shell's own connection, and answers
+    // only the owner of the program's name.
+    const bool running = !m_shell.empty() && m_helper == m_shell && m_name && m_name->owned();
+    {
+        std::lock_guard lock(m_mutex);
+        m_speaker = running ? m_shell : std::string();
+        if (!running) m_last.reset();
+    }
+    const bool started = running && !m_running;
+    m_running = running;
+    // The extension lets go of the key when it stops, and holds it again only when asked.
+    if (!running || started) m_grabbed = false;
+    if (started && m_pressed) ask_to_grab();
 }
 
 void GnomeShellHelper::grab_shortcut(std::function<void()> pressed) {
     if (!m_bus || m_pressed || !pressed) return;
     m_pressed = std::move(pressed);
     m_cancellable = g_cancellable_new();
-    // Whose word it is, is checked against the name's owner here rather than left to the bus
-    // library: older ones let a well-known sender match whoever sent the signal.
     m_pressed_subscription = g_dbus_connection_signal_subscribe(
         m_bus, nullptr, kShellInterface, "ShortcutPressed", kShellPath, nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE,
@@ -140,8 +150,10 @@ void GnomeShellHelper::grab_shortcut(std::function<void()> pressed) {
 }
 
 void GnomeShellHelper::ask_to_grab() {
+    // Asked of the shell's connection itself, so that no other holder of the extension's name
+    // can claim to hold the key.
     g_dbus_connection_call(
-        m_bus, kMarlowenShellName, kShellPath, kShellInterface, "GrabShortcut", nullptr,
+        m_bus, m_shell.c_str(), kShellPath, kShellInterface, "GrabShortcut", nullptr,
         G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, m_cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             GError* error = nullptr;
@@ -155,15 +167,27 @@ void GnomeShellHelper::ask_to_grab() {
             gboolean grabbed = FALSE;
             g_variant_get(reply, "(b)", &grabbed);
             g_variant_unref(reply);
-            static_cast<GnomeShellHelper*>(data)->m_grabbed = grabbed != FALSE;
+            auto* self = static_cast<GnomeShellHelper*>(data);
+            // An answer that arrives after the extension stopped holds nothing any more.
+            self->m_grabbed = self->m_running && grabbed != FALSE;
         },
         this);
 }
 
 void GnomeShellHelper::shortcut_pressed(const char* sender) {
     // Any program may send a signal to the program; only the shell's word is taken.
-    if (m_helper.empty() || !sender || m_helper != sender || !m_pressed) return;
+    if (!m_running || !sender || m_shell != sender || !m_pressed) return;
     m_pressed();
+}
+
+void GnomeShellHelper::primary_changed(const char* sender, GVariant* parameters) {
+    if (!m_running || !sender || m_shell != sender) return;
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(iiu)"))) return;
+    gint32 x = 0, y = 0;
+    guint32 pid = 0;
+    g_variant_get(parameters, "(iiu)", &x, &y, &pid);
+    heard(
+        HelperAnswer{ScreenPoint{x, y}, static_cast<long>(pid), std::chrono::steady_clock::now()});
 }
 
 void GnomeShellHelper::heard(HelperAnswer seen) {
@@ -172,9 +196,17 @@ void GnomeShellHelper::heard(HelperAnswer seen) {
 }
 
 std::optional<HelperAnswer> GnomeShellHelper::ask() {
+    std::string speaker;
+    {
+        std::lock_guard lock(m_mutex);
+        speaker = m_speaker;
+    }
+    // No one to ask: the extension is not running in the shell, or it answers another program.
+    if (speaker.empty()) return std::nullopt;
     if (m_bus) {
+        // Addressed to the shell's connection, so that only the shell can answer.
         GVariant* reply = g_dbus_connection_call_sync(
-            m_bus, kMarlowenShellName, kShellPath, kShellInterface, "GetPointer", nullptr,
+            m_bus, speaker.c_str(), kShellPath, kShellInterface, "GetPointer", nullptr,
             G_VARIANT_TYPE("(iiu)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kAskTimeoutMs, nullptr,
             nullptr);
         if (reply) {
@@ -208,11 +240,14 @@ const char* GnomeShellHelper::state_name(State state) {
             return "off";
         case State::Active:
             return "active";
+        case State::Unavailable:
+            return "unavailable";
     }
     return "missing";
 }
 
 GnomeShellHelper::State GnomeShellHelper::state() {
+    if (m_name && m_name->state() == ProgramBusName::State::Taken) return State::Unavailable;
     if (m_running) return State::Active;
     std::error_code error;
     const auto dir = m_extensions_dir / std::string(kGnomeExtensionUuid);

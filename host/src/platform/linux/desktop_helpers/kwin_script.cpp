@@ -117,7 +117,6 @@ std::string kwin_report_script(std::uint64_t token) {
 KWinReporter::~KWinReporter() {
     if (m_watch) g_bus_unwatch_name(m_watch);
     if (m_object) g_dbus_connection_unregister_object(m_bus, m_object);
-    if (m_name) g_bus_unown_name(m_name);
     if (m_bus) g_object_unref(m_bus);
 }
 
@@ -137,11 +136,11 @@ void on_method_call(GDBusConnection*, const char* sender, const char*, const cha
 
 }  // namespace
 
-void KWinReporter::start() {
+void KWinReporter::start(const ProgramBusName& name) {
     if (m_bus) return;
     m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!m_bus) return;
-    m_name = own_program_bus_name(m_bus);
+    m_name = &name;
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kReportXml, nullptr);
     if (node) {
         static const GDBusInterfaceVTable vtable{on_method_call, nullptr, nullptr, {}};
@@ -174,7 +173,9 @@ void KWinReporter::reported(std::string_view sender, std::string_view json) {
 }
 
 std::optional<HelperAnswer> KWinReporter::ask() {
-    if (!m_bus || !m_object) return std::nullopt;
+    // The script reports to whoever holds the program's name: while another program does, KWin
+    // is not asked at all.
+    if (!m_bus || !m_object || !m_name || !m_name->owned()) return std::nullopt;
     std::lock_guard one(m_ask);
     std::uint64_t token = 0;
     {

@@ -15,6 +15,8 @@ typedef struct _GDBusConnection GDBusConnection;
 
 namespace marlowen {
 
+class ProgramBusName;
+
 // What one run of the script reported, as its JSON text says it.
 struct KWinAnswer {
     std::uint64_t token = 0;
@@ -37,9 +39,10 @@ class KWinReporter {
     KWinReporter(const KWinReporter&) = delete;
     KWinReporter& operator=(const KWinReporter&) = delete;
 
-    // On the main thread, once: takes the program's bus name and exports the object the
-    // script reports to. Reports are heard on the main thread.
-    void start();
+    // On the main thread, once: exports the object the script reports to, which the script
+    // finds by `name`; nothing is asked of KWin while the program does not own that name.
+    // Reports are heard on the main thread.
+    void start(const ProgramBusName& name);
 
     // Safe on any thread but the main one, which delivers the answer.
     DesktopReport report();
@@ -52,7 +55,7 @@ class KWinReporter {
 
     std::filesystem::path m_dir;
     GDBusConnection* m_bus = nullptr;
-    unsigned m_name = 0;
+    const ProgramBusName* m_name = nullptr;
     unsigned m_object = 0;
     unsigned m_watch = 0;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
+#include "platform/linux/desktop_helpers/session_bus.hpp"
 #include "watcher/selection_watcher.hpp"
 
 namespace marlowen {
@@ -55,6 +56,10 @@ Json GtkDesktop::desktop_status() {
     g_free(found);
     if (m_session.kind == SessionKind::Gnome && m_session.gnome) {
         status["helper"] = GnomeShellHelper::state_name(m_session.gnome->state());
+    }
+    // Held by another program, the name leaves the desktop helpers unused.
+    if (m_session.bus_name) {
+        status["busName"] = ProgramBusName::state_name(m_session.bus_name->state());
     }
     return status;
 }

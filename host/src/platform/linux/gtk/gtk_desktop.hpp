@@ -9,6 +9,7 @@ namespace marlowen {
 
 class Files;
 class GnomeShellHelper;
+class ProgramBusName;
 
 // The desktop services on GTK and XDG: the CLIPBOARD selection, the default URI handler, the
 // autostart entry, and the selection watcher once it exists.
@@ -19,6 +20,8 @@ class GtkDesktop final : public DesktopBase {
         SessionKind kind = SessionKind::X11;
         GnomeShellHelper* gnome = nullptr;
         const PortalShortcut* portal = nullptr;  // the shortcut through the desktop portal
+        // The program's name on the session bus, where a desktop helper needs it.
+        const ProgramBusName* bus_name = nullptr;
         Files* files = nullptr;
         std::filesystem::path executable;
     };

@@ -1,14 +1,15 @@
 #include "platform/linux/posix/posix_single_instance.hpp"
 
 #include <glib-unix.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "app/identity.hpp"
@@ -54,19 +55,11 @@ HandOver hand_over(const sockaddr_un& address, socklen_t length, std::string_vie
     return result;
 }
 
-// A launch writes its line as soon as it connects; one that says nothing within a moment asked
-// for what every launch asked for before there were lines to say.
-std::string read_request(int fd) {
-    constexpr int kLineWaitMs = 100;
-    char buffer[32];
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, kLineWaitMs) <= 0) return std::string(SingleInstance::kOpenRequest);
-    const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (got <= 0) return std::string(SingleInstance::kOpenRequest);
-    std::string line(buffer, static_cast<std::size_t>(got));
-    line.erase(std::min(line.find('\n'), line.size()));
-    return line;
-}
+// A launch writes its line as soon as it connects; one that says nothing within this moment
+// asked for what every launch asked for before there were lines to say.
+constexpr unsigned kLineWaitMs = 100;
+// A request is a word: a longer line is cut here.
+constexpr std::size_t kLineLimit = 32;
 
 }  // namespace
 
@@ -110,33 +103,101 @@ std::optional<SingleInstance> SingleInstance::claim(std::string_view display_nam
     return SingleInstance(-1);
 }
 
+// One launch being heard: its connection, and the two sources that end the hearing (its
+// words, or the end of the moment it has to say them).
+struct SingleInstance::Launch {
+    SingleInstance* instance = nullptr;
+    int fd = -1;
+    unsigned words = 0;
+    unsigned silence = 0;
+    std::string line;
+
+    ~Launch() {
+        if (words) g_source_remove(words);
+        if (silence) g_source_remove(silence);
+        if (fd >= 0) close(fd);
+    }
+};
+
+SingleInstance::SingleInstance(int fd) : m_fd(fd) {}
+
 SingleInstance::SingleInstance(SingleInstance&& other) noexcept
-    : m_fd(other.m_fd), m_on_launch(std::move(other.m_on_launch)) {
+    : m_fd(other.m_fd),
+      m_source(other.m_source),
+      m_on_launch(std::move(other.m_on_launch)),
+      m_launches(std::move(other.m_launches)) {
     other.m_fd = -1;
+    other.m_source = 0;
 }
 
 SingleInstance::~SingleInstance() {
+    m_launches.clear();
+    if (m_source) g_source_remove(m_source);
     if (m_fd >= 0) close(m_fd);
 }
 
 void SingleInstance::listen(std::function<void(std::string_view)> on_launch) {
-    if (m_fd < 0) return;
+    if (m_fd < 0 || m_source) return;
     m_on_launch = std::move(on_launch);
-    g_unix_fd_add(m_fd, G_IO_IN, reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::on_ready),
-                  this);
+    m_source = g_unix_fd_add(m_fd, G_IO_IN,
+                             reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::on_ready), this);
 }
 
 int SingleInstance::on_ready(int fd, unsigned int, void* data) {
     auto* self = static_cast<SingleInstance*>(data);
-    for (;;) {
-        const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    // A few at each turn: the socket stays ready for the rest, and the loop runs everything
+    // else in between.
+    for (std::size_t taken = 0; taken < kLaunchesPerTurn; ++taken) {
+        const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) break;
-        const bool ours = same_user(client);
-        const std::string request = ours ? read_request(client) : std::string();
-        close(client);
-        if (ours && self->m_on_launch) self->m_on_launch(request);
+        if (!same_user(client) || self->m_launches.size() >= kLaunchesRead) {
+            close(client);
+            continue;
+        }
+        auto launch = std::make_unique<Launch>();
+        launch->instance = self;
+        launch->fd = client;
+        launch->words = g_unix_fd_add(
+            client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+            reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::on_words), launch.get());
+        launch->silence = g_timeout_add(kLineWaitMs, &SingleInstance::on_silence, launch.get());
+        self->m_launches.push_back(std::move(launch));
     }
     return G_SOURCE_CONTINUE;
+}
+
+int SingleInstance::on_words(int fd, unsigned int, void* data) {
+    auto* launch = static_cast<Launch*>(data);
+    char buffer[kLineLimit];
+    for (;;) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) continue;
+        // More words may follow.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
+        // The end of the connection, or a failed read, ends the line too.
+        const bool ended = got <= 0;
+        if (got > 0) launch->line.append(buffer, static_cast<std::size_t>(got));
+        const auto newline = launch->line.find('\n');
+        if (ended || newline != std::string::npos || launch->line.size() >= kLineLimit) {
+            std::string line = launch->line.substr(0, std::min(newline, kLineLimit));
+            if (line.empty()) line = SingleInstance::kOpenRequest;
+            launch->words = 0;  // this source ends as it returns
+            launch->instance->heard(launch, std::move(line));
+            return G_SOURCE_REMOVE;
+        }
+    }
+}
+
+int SingleInstance::on_silence(void* data) {
+    auto* launch = static_cast<Launch*>(data);
+    launch->silence = 0;  // this source ends as it returns
+    launch->instance->heard(launch, std::string(SingleInstance::kOpenRequest));
+    return G_SOURCE_REMOVE;
+}
+
+void SingleInstance::heard(Launch* launch, std::string request) {
+    std::erase_if(m_launches, [launch](const auto& held) { return held.get() == launch; });
+    if (m_on_launch) m_on_launch(request);
 }
 
 }  // namespace marlowen

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/posix/posix_descriptor.hpp"
@@ -31,6 +32,21 @@ int connect_to(const std::string& path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A socket anyone could have put in place (one under /tmp, or a folder another user made) is
+// asked only when the process listening there is this user's: another user's would learn
+// nothing from the question, but the answer would steer the pill and the browser rule.
+int connect_to_own(const std::string& path) {
+    const int fd = connect_to(path);
+    if (fd < 0) return -1;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
         ::close(fd);
         return -1;
     }
@@ -96,16 +112,9 @@ std::optional<std::string> sway_request(std::uint32_t type) {
 }
 
 std::optional<std::string> hyprland_request(const std::string& command) {
-    const char* signature = std::getenv("HYPRLAND_INSTANCE_SIGNATURE");
-    if (signature == nullptr || std::strchr(signature, '/') != nullptr) return std::nullopt;
-    // Newer versions keep the socket under the runtime folder, older ones under /tmp.
-    std::vector<std::string> places;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-        places.push_back(std::string(runtime) + "/hypr/" + signature + "/.socket.sock");
-    }
-    places.push_back(std::string("/tmp/hypr/") + signature + "/.socket.sock");
-    for (const std::string& place : places) {
-        Descriptor fd(connect_to(place));
+    for (const std::string& place : hyprland_socket_places(
+             std::getenv("XDG_RUNTIME_DIR"), std::getenv("HYPRLAND_INSTANCE_SIGNATURE"))) {
+        Descriptor fd(connect_to_own(place));
         if (!fd.valid()) continue;
         if (!send_all(fd.get(), command)) return std::nullopt;
         return receive(fd.get(), [](const std::string&) { return false; });
@@ -114,6 +123,22 @@ std::optional<std::string> hyprland_request(const std::string& command) {
 }
 
 }  // namespace
+
+std::vector<std::string> hyprland_socket_places(const char* runtime_dir, const char* signature) {
+    if (signature == nullptr) return {};
+    const std::string_view name(signature);
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+        return {};
+    }
+    const std::string tail = "/hypr/" + std::string(name) + "/.socket.sock";
+    // Newer versions keep the socket under the runtime folder. Where the session has one, a
+    // socket under /tmp is someone else's doing.
+    if (runtime_dir != nullptr && *runtime_dir != '\0') {
+        if (runtime_dir[0] != '/') return {};
+        return {std::string(runtime_dir) + tail};
+    }
+    return {"/tmp" + tail};
+}
 
 std::optional<FocusedWindow> sway_focused() {
     constexpr std::uint32_t kGetTree = 4;
