@@ -10,7 +10,10 @@ export interface DesktopStatus {
    * the GNOME Shell helper, or only through a key binding the user makes for the command. */
   shortcut?: 'global' | 'portal' | 'helper' | 'command';
   cardCommand?: string;
-  helper?: 'missing' | 'installed' | 'off' | 'active';
+  helper?: 'missing' | 'installed' | 'off' | 'active' | 'unavailable';
+  /** Whether the program holds its own name on the session bus, which the desktop helpers
+   * speak to: another program holding it means the helpers are not used. */
+  busName?: 'none' | 'asking' | 'owned' | 'taken';
 }
 
 export function cleanDesktopStatus(v: unknown): DesktopStatus {
@@ -22,7 +25,8 @@ export function cleanDesktopStatus(v: unknown): DesktopStatus {
     session: typeof r['session'] === 'string' ? r['session'] : undefined,
     shortcut: pick(r['shortcut'], ['global', 'portal', 'helper', 'command'] as const),
     cardCommand: typeof r['cardCommand'] === 'string' ? r['cardCommand'] : undefined,
-    helper: pick(r['helper'], ['missing', 'installed', 'off', 'active'] as const),
+    helper: pick(r['helper'], ['missing', 'installed', 'off', 'active', 'unavailable'] as const),
+    busName: pick(r['busName'], ['none', 'asking', 'owned', 'taken'] as const),
   };
 }
 
@@ -59,6 +63,7 @@ const HELPER_STATE: Record<string, string> = {
   installed: 'Log out and back in to start it',
   off: "Extensions are off in GNOME's Extensions app",
   active: 'On',
+  unavailable: 'Not in use',
 };
 
 const SHORTCUT_WAY: Record<string, string> = {
@@ -86,7 +91,15 @@ export function desktopRows(
       `<span class="et-ax-ok">On</span>`,
     );
   }
-  if (status.session === 'gnome' && status.helper) {
+  if (status.busName === 'taken') {
+    // Whoever holds the name would hear what the helpers tell Marlowen, so they go unused.
+    html += row(
+      'Desktop helpers',
+      "Another program holds Marlowen's name on the session bus, so the desktop's helpers are not used: the button may stand away from the pointer. Quit that program and start Marlowen again.",
+      `<span class="et-set-note">Not in use</span>`,
+    );
+  }
+  if (status.session === 'gnome' && status.helper && status.busName !== 'taken') {
     const control =
       status.helper === 'missing'
         ? `<button type="button" class="et-btn et-btn-ghost" data-computer="install-helper">Install</button>`

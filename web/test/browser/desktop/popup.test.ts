@@ -434,6 +434,22 @@ test('the computer block on Wayland: how to bind the shortcut, and the GNOME She
       [/To use it everywhere, add a custom shortcut/],
       [/install the GNOME Shell helper/],
     ],
+    [
+      { session: 'kde', shortcut: 'portal', busName: 'taken', ...command },
+      [/Another program holds Marlowen's name on the session bus\D*Not in use/],
+      [/GNOME Shell helper/],
+    ],
+    [
+      {
+        session: 'gnome',
+        shortcut: 'command',
+        helper: 'unavailable',
+        busName: 'taken',
+        ...command,
+      },
+      [/Desktop helpers/],
+      [/GNOME Shell helper/],
+    ],
   ] as const) {
     const hp2 = await open({ popupView: 'settings', desktop });
     await hp2.page.getByRole('button', { name: 'Quit' }).waitFor();
