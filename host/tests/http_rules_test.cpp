@@ -156,8 +156,8 @@ TEST(HttpRules, TheTokenFollowsTheLibrarysReadingOfTheOriginalAddress) {
     const auto sender = [&hops](const HttpHop& hop,
                                 bool authorised) -> std::expected<HttpHopAnswer, std::string> {
         hops.emplace_back(hop.url, authorised);
-        if (hops.size() == 1) return HttpHopAnswer{{302, ""}, std::string("https://api.example/x")};
-        return HttpHopAnswer{{200, "{}"}};
+        if (hops.size() == 1) return testing::redirect_answer(302, "https://api.example/x");
+        return testing::settings_answer();
     };
     // Read carelessly, the request's own origin is evil.example: the redirect to api.example
     // leaves that origin, and the token with it stays behind.
@@ -172,7 +172,7 @@ TEST(HttpRules, RequestsTheRulesRefuseNeverReachTheLibrary) {
     int sent = 0;
     const auto sender = [&sent](const HttpHop&, bool) -> std::expected<HttpHopAnswer, std::string> {
         ++sent;
-        return HttpHopAnswer{{302, ""}, std::string("/again")};
+        return testing::redirect_answer(302, "/again");
     };
     const HttpRequest refused[] = {
         {"DELETE", testing::kTokenHome, std::string("tok")},

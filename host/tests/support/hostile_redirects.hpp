@@ -70,6 +70,22 @@ inline const std::vector<HostileRedirect>& hostile_redirects() {
     return table;
 }
 
+// Answers of a stand-in library, built member by member: GCC's optimiser warns about the
+// strings of a nested aggregate initialiser inside a std::function.
+inline HttpHopAnswer redirect_answer(long status, std::string location) {
+    HttpHopAnswer answer;
+    answer.response.status = status;
+    answer.location = std::move(location);
+    return answer;
+}
+
+inline HttpHopAnswer settings_answer() {
+    HttpHopAnswer answer;
+    answer.response.status = 200;
+    answer.response.body = "{}";
+    return answer;
+}
+
 // Runs every Location of the table once after a GET with the token and once after a PUT with a
 // body (307, which keeps the body), with `crack` as the library's reading of each address.
 inline void expect_token_stays_home(const UrlCracker& crack) {
@@ -93,9 +109,9 @@ inline void expect_token_stays_home(const UrlCracker& crack) {
                     bool authorised) -> std::expected<HttpHopAnswer, std::string> {
                     hops.push_back({crack(hop.url), authorised, hop.body.has_value()});
                     if (hops.size() == 1) {
-                        return HttpHopAnswer{{put ? 307 : 302, ""}, std::string(redirect.location)};
+                        return redirect_answer(put ? 307 : 302, redirect.location);
                     }
-                    return HttpHopAnswer{{200, "{}"}};
+                    return settings_answer();
                 });
             // Whatever else happens, neither the token nor the body reaches another origin.
             for (const Hop& hop : hops) {
