@@ -186,12 +186,12 @@ wizard() {
   eventually "$1: the wizard comes up" has_window "Marlowen $version Setup" || return
   window=$(window_named "Marlowen $version Setup")
   sleep 1
-  xdotool key --window "$window" Return
+  xdotool key --window "$window" Return 2>/dev/null
   sleep 1.5
-  xdotool key --window "$window" Return
+  xdotool key --window "$window" Return 2>/dev/null
   eventually "$1: installed" test -f "$instdir/uninstall.exe"
   sleep 2
-  xdotool key --window "$window" Return
+  xdotool key --window "$window" Return 2>/dev/null
   eventually "$1: the wizard is closed" not has_window "Marlowen $version Setup"
 }
 mkdir -p "$instdir"
