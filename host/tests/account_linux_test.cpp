@@ -22,6 +22,7 @@
 #include "support/account_fakes.hpp"
 #include "support/core_fixture.hpp"
 #include "support/fake_account_service.hpp"
+#include "support/hostile_redirects.hpp"
 
 namespace marlowen {
 namespace {
@@ -230,6 +231,11 @@ TEST_F(LinuxAccountTest, RedirectsKeepTheBodyAndTheTokenToTheirOrigin) {
     ASSERT_EQ(away.size(), 1u);
     EXPECT_EQ(away[0].method, "GET");
     EXPECT_EQ(away[0].header("authorization"), "");
+}
+
+// libcurl's own reading of each address decides where the token goes.
+TEST(CurlHttp, HostileRedirectsNeverTakeTheTokenFromItsOrigin) {
+    testing::expect_token_stays_home(&crack_with_curl);
 }
 
 TEST_F(LinuxAccountTest, AnAnswerOver1MiBIsRefusedWhole) {

@@ -34,6 +34,10 @@ RequestExecutionLevel user
 !include FileFunc.nsh
 !include Sections.nsh
 
+; Before the pages, whose finish page shows one and reads the other.
+Var Elevated
+Var FinishText
+
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${VERSION} Setup"
 OutFile "${OUTFILE}"
@@ -53,19 +57,55 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\marlowen.exe"
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
+!define MUI_FINISHPAGE_TEXT "$FinishText"
 !define MUI_COMPONENTSPAGE_NODESC
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinish
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
 Var WasRunning
+
+; Sets $Elevated to 1 when this setup runs with administrator rights ("Run as administrator", or
+; an account that Windows does not split): a program it started would inherit them, and with them
+; the rights of whoever typed the administrator's password.
+Function CheckElevated
+  StrCpy $Elevated 0
+  ; The current process (-1); TOKEN_QUERY (8).
+  System::Call 'advapi32::OpenProcessToken(p -1, i 8, *p .r0) i .r1'
+  ${If} $1 <> 0
+    ; TokenElevation (20): non-zero when the token is elevated.
+    System::Call 'advapi32::GetTokenInformation(p r0, i 20, *i .r2, i 4, *i .r3) i .r1'
+    ${If} $1 <> 0
+    ${AndIf} $2 <> 0
+      StrCpy $Elevated 1
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r0)'
+  ${EndIf}
+FunctionEnd
+
+; Never with administrator rights: an elevated setup leaves the start to the user.
+Function StartProgram
+  ${If} $Elevated = 0
+    Exec '"$INSTDIR\marlowen.exe"'
+  ${EndIf}
+FunctionEnd
+
+Function ShowFinish
+  ${If} $Elevated = 1
+    ${NSD_Uncheck} $mui.FinishPage.Run
+    ; SW_HIDE
+    ShowWindow $mui.FinishPage.Run 0
+  ${EndIf}
+FunctionEnd
 
 ; Ends the user's running Marlowen, found through its single-instance window, and waits until it
 ; has gone, so that its files can be replaced or removed: asked first (WM_CLOSE, which the
@@ -102,6 +142,14 @@ FunctionEnd
 
 Function .onInit
   SetShellVarContext current
+  Call CheckElevated
+  ${If} $Elevated = 1
+    StrCpy $FinishText "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nThis setup ran \
+as administrator, so it does not start ${PRODUCT}: started from here, ${PRODUCT} would run with \
+administrator rights. Start it from the Start menu."
+  ${Else}
+    StrCpy $FinishText "$(MUI_TEXT_FINISH_INFO_TEXT)"
+  ${EndIf}
   ${IfNot} ${Silent}
     Call WarnWithoutWebView2
   ${EndIf}
@@ -155,9 +203,17 @@ Section "${PRODUCT}" SecProgram
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 
-  ; An upgrade puts back the program it had to close.
+  ; An upgrade puts back the program it had to close, unless that would give it administrator
+  ; rights.
   ${If} $WasRunning = 1
-    Exec '"$INSTDIR\marlowen.exe"'
+    ${If} $Elevated = 0
+      Exec '"$INSTDIR\marlowen.exe"'
+    ${Else}
+      DetailPrint "${PRODUCT} is not started again: this setup runs as administrator"
+      StrCpy $FinishText "${PRODUCT} has been upgraded.$\r$\n$\r$\nThis setup ran as \
+administrator, so it does not start ${PRODUCT} again: started from here, ${PRODUCT} would run \
+with administrator rights. Start it from the Start menu."
+    ${EndIf}
   ${EndIf}
 SectionEnd
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, checked from outside: what it says without the WebView2
 # Runtime, its files, shortcut and registry entries after a silent install, the installed program
-# running (beside the test-only WebView2 stand-in), an upgrade over the running program, and the
-# uninstaller with and without the user's settings.
-# Arguments: the installer, the stand-in's WebView2Loader.dll, the version. Runs on a display and
-# in a Wine prefix of its own (scripts/test-windows-installer).
+# running (beside the test-only WebView2 stand-in), an upgrade over the running program, the
+# uninstaller with and without the user's settings, and that an installer run as administrator
+# never starts the program (which would then run as administrator too).
+# Arguments: the installer, the stand-in's WebView2Loader.dll, the version, run_limited.exe. Runs
+# on a display and in a Wine prefix of its own (scripts/test-windows-installer).
+# Wine gives every process an administrator's full token, as "Run as administrator" does on
+# Windows: what an ordinary user runs is run here through run_limited.exe.
 set -uo pipefail
-installer=$1 standin=$2 version=$3
+installer=$1 standin=$2 version=$3 limited=$4
 status=0
 fail() {
   echo "FAIL: $*" >&2
@@ -59,6 +62,11 @@ program_pids() { pgrep -f 'Programs[/\\]Marlowen[/\\]marlowen\.exe' | sort; }
 window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 not() { ! "$@"; }
+as_user() {
+  local program=$1
+  shift
+  wine "$limited" "$(winepath -w "$program" 2>/dev/null)" "$@"
+}
 
 echo "-- without the WebView2 Runtime the installer says so before anything else"
 wine "$installer" >/dev/null 2>&1 &
@@ -127,7 +135,7 @@ wine reg add "$approved_key" /v Marlowen /t REG_BINARY /d 0200000000000000000000
   >/dev/null 2>&1
 
 echo "-- upgrade over the running program"
-check "the installer ends well" wine "$installer" /S
+check "the installer ends well" as_user "$installer" /S
 check "the old program was closed" test -z "$(comm -12 <(echo "$first") <(program_pids))"
 # Asked, it ends as its Quit entry ends it (status 0); the installer's last resort would be 1.
 if kill -0 "$launcher" 2>/dev/null; then
@@ -139,6 +147,13 @@ fi
 eventually "the new program runs in its place" test -n "$(program_pids)"
 check "settings kept" test "$(sha256sum "$settings")" = "$kept"
 check "start at login kept" has_value "$run_key" Marlowen
+
+echo "-- upgrade as administrator over the running program"
+second=$(program_pids)
+check "the installer ends well" wine "$installer" /S
+check "the running program was closed" test -z "$(comm -12 <(echo "$second") <(program_pids))"
+sleep 5
+check "it is not started again as administrator" test -z "$(program_pids)"
 
 echo "-- silent uninstall, settings kept"
 wine "$instdir/uninstall.exe" /S >/dev/null 2>&1
@@ -162,6 +177,33 @@ eventually "the program's folder is gone" test ! -e "$instdir"
 check "the settings are gone" test ! -e "$roaming/dev.ostravel.marlowen"
 check "the log and web data are gone" test ! -e "$local_dir/dev.ostravel.marlowen"
 check "the shortcut is gone" test ! -e "$shortcut"
+
+echo "-- the wizard's Finish starts the program as the user, never as administrator"
+wine reg add "$runtime_key" /v pv /t REG_SZ /d 120.0.2210.91 /f >/dev/null 2>&1
+# Goes through the wizard with Enter: welcome, folder, then Finish once the files are in.
+wizard() {
+  local window
+  eventually "$1: the wizard comes up" has_window "Marlowen $version Setup" || return
+  window=$(window_named "Marlowen $version Setup")
+  sleep 1
+  xdotool key --window "$window" Return 2>/dev/null
+  sleep 1.5
+  xdotool key --window "$window" Return 2>/dev/null
+  eventually "$1: installed" test -f "$instdir/uninstall.exe"
+  sleep 2
+  xdotool key --window "$window" Return 2>/dev/null
+  eventually "$1: the wizard is closed" not has_window "Marlowen $version Setup"
+}
+mkdir -p "$instdir"
+cp "$standin" "$instdir/WebView2Loader.dll"
+wine "$installer" >/dev/null 2>&1 &
+wizard "as administrator"
+sleep 5
+check "as administrator, Finish starts nothing" test -z "$(program_pids)"
+as_user "$installer" >/dev/null 2>&1 &
+wizard "as the user"
+eventually "as the user, Finish starts the program" test -n "$(program_pids)"
+wineserver -k
 
 rm -rf "$record"
 exit $status

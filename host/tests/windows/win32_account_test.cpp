@@ -20,6 +20,7 @@
 #include "platform/windows/win32/win32_loopback.hpp"
 #include "support/account_fakes.hpp"
 #include "support/core_fixture.hpp"
+#include "support/hostile_redirects.hpp"
 
 namespace marlowen {
 namespace {
@@ -256,21 +257,11 @@ TEST(Win32Http, AStopOrTheDeadlineEndsARequestThatGetsNoAnswer) {
     EXPECT_EQ(listener->accept(), nullptr);
 }
 
-TEST(Win32Http, RedirectTargetsResolveAgainstTheCurrentAddress) {
-    const std::string current = "https://a.example:8443/api/apps/token?x=1";
-    const std::pair<const char*, const char*> cases[] = {
-        {"https://b.example/next", "https://b.example/next"},
-        {"http://b.example/next", "http://b.example/next"},
-        {"//b.example/next", "https://b.example/next"},
-        {"/other?y=2", "https://a.example:8443/other?y=2"},
-        {"sibling", "https://a.example:8443/api/apps/sibling"},
-        {"?y=2", "https://a.example:8443/api/apps/token?y=2"},
-        {"next/../x", "https://a.example:8443/api/apps/next/../x"},
-    };
-    for (const auto& [location, expected] : cases) {
-        EXPECT_EQ(resolve_redirect(current, location), expected) << location;
-    }
-    EXPECT_EQ(resolve_redirect("https://a.example", "path"), "https://a.example/path");
+// WinHTTP's own reading of each address decides where the token goes: under Wine it reads
+// "https://api.example#@evil.example/x" as evil.example, where a reading by the standard takes
+// api.example.
+TEST(Win32Http, HostileRedirectsNeverTakeTheTokenFromItsOrigin) {
+    testing::expect_token_stays_home(&crack_with_winhttp);
 }
 
 // The start URL's redirect address, decoded: "http://127.0.0.1:<port>/auth".

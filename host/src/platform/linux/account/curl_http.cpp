@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <string>
 
 #include "account/http_rules.hpp"
@@ -66,6 +68,26 @@ long milliseconds(std::chrono::milliseconds duration) {
     return static_cast<long>(duration.count());
 }
 
+std::string lower(std::string text) {
+    std::ranges::transform(text, text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+// libcurl's own reading of an address, the one a transfer given this handle connects by.
+UrlHandle parse_url(const std::string& url) {
+    UrlHandle parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return nullptr;
+    }
+    return parsed;
+}
+
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(CurlOptions options) : m_options(std::move(options)) {
@@ -100,34 +122,41 @@ void CurlHttpClient::unlock_shared(void*, int data, void* self) {
     locks.at(static_cast<std::size_t>(data)).unlock();
 }
 
-std::expected<HttpResponse, std::string> CurlHttpClient::send(const HttpRequest& request,
-                                                              std::stop_token stop) {
-    // The bearer token must never travel in the clear.
-    if (!request.url.starts_with("https://")) {
-        return std::unexpected(std::string("only HTTPS addresses are allowed"));
-    }
-    if (request.method != "GET" && request.method != "PUT" && request.method != "POST") {
-        return std::unexpected("unsupported method " + request.method);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + m_options.total_timeout;
-    const auto origin = url_origin(request.url);
-    HttpHop hop{request.url, request.method, request.json_body};
-    for (int redirects = 0;; ++redirects) {
-        // The token goes only to the origin it was meant for.
-        const bool authorised = request.bearer_token && origin && url_origin(hop.url) == origin;
-        auto answer = once(hop, authorised ? request.bearer_token : std::nullopt, deadline, stop);
-        if (!answer) return std::unexpected(answer.error());
-        if (!answer->location) return std::move(answer->response);
-        if (redirects == kMaxHttpRedirects) {
-            return std::unexpected("more than " + std::to_string(kMaxHttpRedirects) + " redirects");
+std::optional<UrlTarget> crack_with_curl(const std::string& url) {
+    const auto parsed = parse_url(url);
+    if (!parsed) return std::nullopt;
+    const auto part = [&parsed](CURLUPart which, unsigned int flags) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(parsed.get(), which, &text, flags) != CURLUE_OK || text == nullptr) {
+            return std::nullopt;
         }
-        auto next = follow_redirect(hop, answer->response.status, std::move(*answer->location));
-        if (!next) return std::unexpected(next.error());
-        hop = std::move(*next);
+        std::string copy(text);
+        curl_free(text);
+        return copy;
+    };
+    const auto scheme = part(CURLUPART_SCHEME, 0);
+    const auto host = part(CURLUPART_HOST, 0);
+    const auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || host->empty() || !port || port->empty() || port->size() > 5 ||
+        !std::ranges::all_of(*port, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
     }
+    const int number = std::stoi(*port);
+    if (number > 65535) return std::nullopt;
+    return UrlTarget{lower(*scheme), lower(*host), static_cast<std::uint16_t>(number)};
 }
 
-std::expected<CurlHttpClient::Answer, std::string> CurlHttpClient::once(
+std::expected<HttpResponse, std::string> CurlHttpClient::send(const HttpRequest& request,
+                                                              std::stop_token stop) {
+    const auto deadline = std::chrono::steady_clock::now() + m_options.total_timeout;
+    return send_following_redirects(
+        request, &crack_with_curl,
+        [&](const HttpHop& hop, bool authorised) -> std::expected<HttpHopAnswer, std::string> {
+            return once(hop, authorised ? request.bearer_token : std::nullopt, deadline, stop);
+        });
+}
+
+std::expected<HttpHopAnswer, std::string> CurlHttpClient::once(
     const HttpHop& hop, const std::optional<std::string>& bearer_token,
     std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -142,10 +171,15 @@ std::expected<CurlHttpClient::Answer, std::string> CurlHttpClient::once(
     char error[CURL_ERROR_SIZE] = {};
     const std::string user_agent = std::string(kProductName) + "/" + std::string(kVersion);
 
+    // The address as crack_with_curl() read it, so that the connection goes where the decision
+    // about the token was made.
+    const auto address = parse_url(hop.url);
+    if (!address) return std::unexpected(std::string("the address could not be read"));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CURLU, address.get());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    // Redirects are followed by send(), which keeps the token and the body to their origin.
+    // Redirects are followed by send_following_redirects(), which keeps the token and the body
+    // to their origin.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -190,14 +224,14 @@ std::expected<CurlHttpClient::Answer, std::string> CurlHttpClient::once(
     if (result != CURLE_OK) {
         return std::unexpected(std::string(error[0] != '\0' ? error : curl_easy_strerror(result)));
     }
-    Answer answer;
+    HttpHopAnswer answer;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.response.status);
     answer.response.body = std::move(transfer.body);
-    if (is_http_redirect(answer.response.status)) {
-        // Resolved against the address asked, as the Location header may be relative.
-        char* location = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
-        if (location != nullptr) answer.location = std::string(location);
+    curl_header* location = nullptr;
+    if (is_http_redirect(answer.response.status) &&
+        curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK &&
+        location != nullptr && location->value != nullptr) {
+        answer.location = std::string(location->value);
     }
     return answer;
 }

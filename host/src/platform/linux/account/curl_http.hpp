@@ -37,14 +37,10 @@ class CurlHttpClient final : public HttpClient {
                                                   std::stop_token stop) override;
 
   private:
-    struct Answer {
-        HttpResponse response;
-        std::optional<std::string> location{};  // set when the answer is a redirect to follow
-    };
-    std::expected<Answer, std::string> once(const HttpHop& hop,
-                                            const std::optional<std::string>& bearer_token,
-                                            std::chrono::steady_clock::time_point deadline,
-                                            std::stop_token stop);
+    std::expected<HttpHopAnswer, std::string> once(const HttpHop& hop,
+                                                   const std::optional<std::string>& bearer_token,
+                                                   std::chrono::steady_clock::time_point deadline,
+                                                   std::stop_token stop);
 
     static void lock_shared(void* handle, int data, int access, void* self);
     static void unlock_shared(void* handle, int data, void* self);
@@ -53,5 +49,8 @@ class CurlHttpClient final : public HttpClient {
     void* m_share = nullptr;  // CURLSH, kept out of this header
     std::array<std::mutex, 8> m_share_locks;
 };
+
+// libcurl's reading of an address: where a transfer to it connects.
+std::optional<UrlTarget> crack_with_curl(const std::string& url);
 
 }  // namespace marlowen

@@ -145,10 +145,10 @@ struct Pending {
 };
 
 struct Address {
+    INTERNET_SCHEME scheme = INTERNET_SCHEME_HTTP;
     std::wstring host;
     INTERNET_PORT port = 0;
     std::wstring path;  // with the query
-    bool https = false;
 };
 
 std::optional<Address> crack(const std::string& url) {
@@ -164,7 +164,7 @@ std::optional<Address> crack(const std::string& url) {
         return std::nullopt;
     }
     Address address;
-    address.https = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    address.scheme = parts.nScheme;
     address.host.assign(parts.lpszHostName, parts.dwHostNameLength);
     address.port = parts.nPort;
     if (parts.lpszUrlPath != nullptr) address.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
@@ -200,40 +200,18 @@ class Exchange {
           m_deadline(pending.deadline) {}
 
     std::expected<HttpResponse, std::string> run() {
-        const auto origin = crack(m_request.url);
-        if (!origin || !origin->https) {
-            return std::unexpected(std::string("only HTTPS addresses are allowed"));
-        }
-        const auto token_origin = url_origin(m_request.url);
-        HttpHop hop{m_request.url, m_request.method, m_request.json_body};
-        for (int redirects = 0;; ++redirects) {
-            const auto address = crack(hop.url);
-            // A redirect must not take the request, let alone the token, off HTTPS.
-            if (!address || !address->https) {
-                return std::unexpected(std::string("redirected to an address that is not HTTPS"));
-            }
-            const bool authorised =
-                m_request.bearer_token && token_origin && url_origin(hop.url) == token_origin;
-            auto answer = once(*address, hop, authorised);
-            if (!answer) return std::unexpected(answer.error());
-            if (!answer->location) return std::move(answer->response);
-            if (redirects == kMaxHttpRedirects) {
-                return std::unexpected("more than " + std::to_string(kMaxHttpRedirects) +
-                                       " redirects");
-            }
-            auto next = follow_redirect(hop, answer->response.status,
-                                        resolve_redirect(hop.url, *answer->location));
-            if (!next) return std::unexpected(next.error());
-            hop = std::move(*next);
-        }
+        return send_following_redirects(
+            m_request, &crack_with_winhttp,
+            [this](const HttpHop& hop,
+                   bool authorised) -> std::expected<HttpHopAnswer, std::string> {
+                // The same reading that decided about the token, now to connect by.
+                const auto address = crack(hop.url);
+                if (!address) return std::unexpected(std::string("the address could not be read"));
+                return once(*address, hop, authorised);
+            });
     }
 
   private:
-    struct Answer {
-        HttpResponse response;
-        std::optional<std::string> location;  // set when the answer is a redirect to follow
-    };
-
     std::unexpected<std::string> failure(DWORD code) const {
         if (auto reason = m_abortable.reason()) return std::unexpected(std::move(*reason));
         return std::unexpected(winhttp_error_text(code));
@@ -279,8 +257,8 @@ class Exchange {
 
     std::unexpected<std::string> failure() const { return failure(m_error); }
 
-    std::expected<Answer, std::string> once(const Address& address, const HttpHop& hop,
-                                            bool authorised) {
+    std::expected<HttpHopAnswer, std::string> once(const Address& address, const HttpHop& hop,
+                                                   bool authorised) {
         const InternetHandle connection(
             WinHttpConnect(m_session, address.host.c_str(), address.port, 0));
         if (connection.get() == nullptr) return failure(GetLastError());
@@ -324,7 +302,7 @@ class Exchange {
             });
         if (!answered) return failure();
 
-        Answer answer;
+        HttpHopAnswer answer;
         answer.response.status = static_cast<long>(status);
         if (is_http_redirect(static_cast<long>(status))) {
             std::optional<std::wstring> location;
@@ -366,27 +344,27 @@ class Exchange {
 
 }  // namespace
 
-std::string resolve_redirect(std::string_view current, std::string_view location) {
-    const std::size_t scheme_end = location.find("://");
-    if (scheme_end != std::string_view::npos && location.find_first_of("/?#") > scheme_end) {
-        return std::string(location);
+std::optional<UrlTarget> crack_with_winhttp(const std::string& url) {
+    const auto address = crack(url);
+    if (!address) return std::nullopt;
+    std::string host = narrow(address->host);
+    std::ranges::transform(host, host.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    std::string scheme;
+    switch (address->scheme) {
+        case INTERNET_SCHEME_HTTPS:
+            scheme = "https";
+            break;
+        case INTERNET_SCHEME_HTTP:
+            scheme = "http";
+            break;
+        default:
+            // Neither: never a place for the token.
+            scheme = "other";
+            break;
     }
-    const std::size_t authority = current.find("://");
-    const std::size_t authority_start = authority == std::string_view::npos ? 0 : authority + 3;
-    if (location.starts_with("//")) {
-        return std::string(current.substr(0, authority_start - 2)) + std::string(location);
-    }
-    const std::size_t path_start = std::min(current.find('/', authority_start), current.size());
-    const std::string origin(current.substr(0, path_start));
-    if (location.starts_with('/')) return origin + std::string(location);
-    std::string_view path = current.substr(path_start);
-    path = path.substr(0, std::min(path.find_first_of("?#"), path.size()));
-    if (location.starts_with('?')) return origin + std::string(path) + std::string(location);
-    const std::size_t last_slash = path.rfind('/');
-    const std::string_view directory = last_slash == std::string_view::npos
-                                           ? std::string_view("/")
-                                           : path.substr(0, last_slash + 1);
-    return origin + std::string(directory) + std::string(location);
+    return UrlTarget{std::move(scheme), std::move(host), address->port};
 }
 
 Win32HttpClient::Win32HttpClient(WinHttpOptions options) : m_options(options) {
@@ -416,13 +394,6 @@ Win32HttpClient::Win32HttpClient(WinHttpOptions options) : m_options(options) {
 std::expected<HttpResponse, std::string> Win32HttpClient::send(const HttpRequest& request,
                                                                std::stop_token stop) {
     if (!m_session) return std::unexpected(m_session_error);
-    if (request.method != "GET" && request.method != "PUT" && request.method != "POST") {
-        return std::unexpected("unsupported method " + request.method);
-    }
-    // A line break in the token would start a header of the service's choosing.
-    if (request.bearer_token && request.bearer_token->find_first_of("\r\n") != std::string::npos) {
-        return std::unexpected(std::string("the token cannot be sent in a header"));
-    }
     if (stop.stop_requested()) return std::unexpected(std::string(kStopped));
     auto pending = std::make_shared<Pending>(m_session, m_options, request);
     // The calls block; they run on a thread of their own so that a stop or the deadline ends

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "account/http_rules.hpp"
 #include "account/services.hpp"
 
 namespace marlowen {
@@ -35,7 +36,7 @@ class Win32HttpClient final : public HttpClient {
     std::string m_session_error;
 };
 
-// Where a redirect leads: the Location header's reference resolved against the current address.
-std::string resolve_redirect(std::string_view current, std::string_view location);
+// WinHttpCrackUrl's reading of an address: where a request to it connects.
+std::optional<UrlTarget> crack_with_winhttp(const std::string& url);
 
 }  // namespace marlowen
