@@ -133,11 +133,15 @@ const DESKTOPS = [
 ];
 
 const shotsDir = process.env.MARLOWEN_E2E_SHOTS || tmpdir();
+// MARLOWEN_DESKTOPS=sway,kwin runs those rows only, for a developer's quicker look.
+const only = process.env.MARLOWEN_DESKTOPS?.split(',');
 
 for (const row of DESKTOPS) {
   for (const scale of [1, 2]) {
     const { Kind } = row;
-    const skip = Kind.available ? false : `needs ${Kind.name.replace('Desktop', '')} (as root)`;
+    const short = Kind.name.replace('Desktop', '');
+    let skip = Kind.available ? false : `needs ${short} (as root)`;
+    if (only && !only.includes(short.toLowerCase())) skip = 'not among MARLOWEN_DESKTOPS';
     const version = Kind.version ? Kind.version.join('.') : 'absent';
     const name = `${Kind.name.replace('Desktop', '')} ${version} at scale ${scale}`;
     describe(name, { skip }, () => {
@@ -159,10 +163,16 @@ for (const row of DESKTOPS) {
         async () => {
           const { app, focus } = await row.scene(desktop, launch);
           await row.shortcut(desktop, app);
-          await waitCard(app, 15000);
-          await sleep(500);
-          const card = await app.info('card');
-          assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
+          // The selection may show its pill first: only the whole card counts.
+          let last;
+          await waitFor(
+            async () => {
+              last = await app.info('card');
+              return last.mapped && last.w > 200 && last.h > 150;
+            },
+            'the whole card',
+            15000,
+          ).catch(() => assert.fail(`no card after the key: ${JSON.stringify(last)}`));
           assert.equal(await desktop.activeWindow(), focus, 'the focus stays');
         },
       );

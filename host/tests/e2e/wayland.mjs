@@ -669,7 +669,7 @@ export class GnomeDesktop extends SwayDesktop {
       () => this.eval(`global.settings.get_strv('enabled-extensions').includes(${uuid})`),
       'the extension to be enabled in the settings',
     );
-    return this.eval(
+    await this.eval(
       `const { Gio, GLib } = imports.gi;
        const manager = ${this.traits.main}.extensionManager;
        if (!manager.lookup(${uuid})) {
@@ -681,14 +681,21 @@ export class GnomeDesktop extends SwayDesktop {
     );
     // Loading may finish after Eval has answered: the extension's state is asked for until it
     // is enabled (1) or has failed (3: error, 4: out of date).
-    const state = () =>
-      this.eval(
+    const state = async () => {
+      const now = await this.eval(
         `const extension = ${this.traits.main}.extensionManager.lookup(${uuid});
-         !extension ? '' : extension.state === 1 ? 'enabled' :
-           [3, 4].includes(extension.state) ? String(extension.error || extension.state) : ''`,
+         !extension ? 'absent' : extension.state === 1 ? 'enabled' :
+           String(extension.error || extension.state)`,
       );
+      return now;
+    };
     if (!this.traits.loadsExtensionAsync) return state();
-    return waitFor(async () => (await state()) || undefined, 'the extension to load');
+    return waitFor(async () => {
+      const now = await state();
+      return now === 'enabled' || !/^(absent|\d+)$/.test(now) || /^[34]$/.test(now)
+        ? now
+        : undefined;
+    }, 'the extension to load');
   }
 
   /** Hides the overview the shell opens once it has started, over every window. Hiding it is
