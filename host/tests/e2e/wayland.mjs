@@ -155,6 +155,23 @@ export class SwayDesktop extends Desktop {
     return { runtime, home, base };
   }
 
+  /**
+   * Which of the desktop portal's backends serve this desktop, as the desktop's own packages
+   * say in a full installation (Plasma's and GNOME's sessions ship these files; the bed holds
+   * only the compositors): in the session user's configuration, which the portal reads first.
+   */
+  preferPortals(home, desktop, backends) {
+    let dir = home;
+    for (const name of ['.config', 'xdg-desktop-portal']) {
+      dir = join(dir, name);
+      mkdirSync(dir, { recursive: true });
+      own(dir);
+    }
+    const file = join(dir, `${desktop}-portals.conf`);
+    writeFileSync(file, `[preferred]\ndefault=${backends}\n`);
+    own(file);
+  }
+
   /** XWayland lets in its own user's clients only. */
   async x(cmd, ...args) {
     return this.as(cmd, ...args);
@@ -502,6 +519,7 @@ export class GnomeDesktop extends SwayDesktop {
 
   async open() {
     const { runtime, home, base } = this.prepare('marlowen-gnome-');
+    this.preferPortals(home, 'gnome', 'gnome;gtk;');
     const busFile = join(home, 'bus');
     const inner = [
       'mount -t tmpfs tmpfs /run/systemd',
@@ -867,6 +885,8 @@ export class GnomeDesktop extends SwayDesktop {
  * generations.mjs). Its scripting interface answers on the session's bus. The session carries
  * no KDE_FULL_SESSION: KWin 6.3 crashes at start with it, headless.
  */
+const KDE_SESSION = { XDG_CURRENT_DESKTOP: 'KDE', XDG_SESSION_TYPE: 'wayland' };
+
 export class KWinDesktop extends SwayDesktop {
   static version = kwinVersion();
   static available = KWinDesktop.version !== undefined;
@@ -881,6 +901,7 @@ export class KWinDesktop extends SwayDesktop {
 
   async open() {
     const { runtime, home, base } = this.prepare('marlowen-kwin-');
+    this.preferPortals(home, 'kde', 'kde;gtk;');
     let kwin = 'kwin_wayland_wrapper';
     if (!this.traits.viaWrapper) {
       // The copy keeps the name kwin_wayland, which its platform plugin checks.
@@ -890,12 +911,15 @@ export class KWinDesktop extends SwayDesktop {
     }
     const { stdout } = await run(
       ...asUser('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1']),
-      { env: base },
+      // The services the bus starts before KWin has told it more know at least the desktop.
+      { env: { ...base, ...KDE_SESSION } },
     );
     const [address, pid] = stdout.trim().split('\n');
     this.busPid = Number(pid);
     const displayFile = join(home, 'display');
     const sessionFile = join(home, 'session');
+    // KWin 6 lets XWayland's clients in with an authority file that it names to its session.
+    const authFile = join(home, 'xauthority');
     this.sessionFile = sessionFile;
     // The session's one program writes XWayland's display down; KWin ends with it.
     this.sway = spawnAs(
@@ -913,10 +937,12 @@ export class KWinDesktop extends SwayDesktop {
         'wayland-k',
         '--exit-with-session',
         // Its own pid for stop(); no stream of KWin's kept open, which would keep the test alive.
-        `sh -c 'echo "$$" > ${sessionFile}; echo "$DISPLAY" > ${displayFile}; ` +
+        `sh -c 'echo "$$" > ${sessionFile}; echo "$XAUTHORITY" > ${authFile}; ` +
+          `echo "$DISPLAY" > ${displayFile}; ` +
           `exec sleep 100000 </dev/null >/dev/null 2>&1'`,
       ],
-      { ...base, DBUS_SESSION_BUS_ADDRESS: address },
+      // The wrapper hands these to the services the bus starts, the portal among them.
+      { ...base, DBUS_SESSION_BUS_ADDRESS: address, ...KDE_SESSION },
     );
     const display = await waitFor(
       async () => {
@@ -930,20 +956,24 @@ export class KWinDesktop extends SwayDesktop {
     this.env = {
       ...base,
       DBUS_SESSION_BUS_ADDRESS: address,
-      WAYLAND_DISPLAY: 'wayland-k',
+      WAYLAND_DISPLAY: await waitFor(async () => {
+        const names = (await run('ls', [runtime])).stdout.split('\n');
+        return names.find((n) => /^wayland-[\dk]+$/.test(n));
+      }, "KWin's Wayland socket"),
       DISPLAY: display,
-      XDG_CURRENT_DESKTOP: 'KDE',
-      XDG_SESSION_TYPE: 'wayland',
+      ...KDE_SESSION,
     };
+    const auth = readFileSync(authFile, 'utf8').trim();
+    if (auth) this.env.XAUTHORITY = auth;
     this.runtime = runtime;
     this.home = home;
     // As Plasma's start-up does: services the bus starts (the desktop portal and its KDE side)
     // know the session they serve.
     await this.as(
       'dbus-update-activation-environment',
-      ...['XDG_CURRENT_DESKTOP', 'XDG_SESSION_TYPE', 'WAYLAND_DISPLAY', 'DISPLAY'].map(
-        (name) => `${name}=${this.env[name]}`,
-      ),
+      ...['XDG_CURRENT_DESKTOP', 'XDG_SESSION_TYPE', 'WAYLAND_DISPLAY', 'DISPLAY', 'XAUTHORITY']
+        .filter((name) => this.env[name])
+        .map((name) => `${name}=${this.env[name]}`),
       `XDG_RUNTIME_DIR=${runtime}`,
     );
   }
