@@ -698,22 +698,20 @@ export class GnomeDesktop extends SwayDesktop {
        } ''`,
     );
     // Loading may finish after Eval has answered: the extension's state is asked for until it
-    // is enabled (1) or has failed (3: error, 4: out of date).
-    const state = async () => {
-      const now = await this.eval(
+    // is enabled (1), out of date (4) or has failed with an error. 45 and later mark a loading
+    // extension as failed (3) until it is up, so a failure without an error is not yet one.
+    const state = () =>
+      this.eval(
         `const extension = ${this.traits.main}.extensionManager.lookup(${uuid});
          !extension ? 'absent' : extension.state === 1 ? 'enabled' :
            String(extension.error || extension.state)`,
       );
-      return now;
-    };
     if (!this.traits.loadsExtensionAsync) return state();
+    let last;
     return waitFor(async () => {
-      const now = await state();
-      return now === 'enabled' || !/^(absent|\d+)$/.test(now) || /^[34]$/.test(now)
-        ? now
-        : undefined;
-    }, 'the extension to load');
+      last = await state();
+      return /^(absent|\d+)$/.test(last) && last !== '4' ? undefined : last;
+    }, 'the extension to load').catch(() => `still ${last}`);
   }
 
   /** Hides the overview the shell opens once it has started, over every window. Hiding it is
