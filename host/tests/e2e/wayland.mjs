@@ -8,7 +8,8 @@ import { spawn, execFile } from 'node:child_process';
 import { chownSync, chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { readFileSync, writeFileSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { App, Desktop, PROGRAM, sleep, useDesktop, waitFor, withTimeout } from './harness.mjs';
 import {
@@ -22,6 +23,14 @@ import {
 const run = promisify(execFile);
 
 export const WAYLAND_SCREEN = { w: 1280, h: 800 };
+
+const DESKTOP_ENTRY = join(
+  dirname(fileURLToPath(import.meta.url)),
+  '..',
+  '..',
+  'data',
+  'dev.ostravel.marlowen.desktop',
+);
 
 const asRoot = process.getuid() === 0;
 // The unprivileged user the session runs as when the tests run as root.
@@ -141,12 +150,26 @@ export class SwayDesktop extends Desktop {
       if (statSync('/tmp/.X11-unix').uid !== 0) chownSync('/tmp/.X11-unix', 0, 0);
       chmodSync('/tmp/.X11-unix', 0o1777);
     }
-    this.program = join(this.root, 'marlowen');
+    // The program's desktop entry, where an installed program has it found by its
+    // identifier (the desktop portal looks the program up by it), in place before the session
+    // starts anything that would read the entries.
+    let apps = home;
+    for (const name of ['.local', 'share', 'applications']) {
+      apps = join(apps, name);
+      mkdirSync(apps);
+      own(apps);
+    }
+    copyFileSync(DESKTOP_ENTRY, join(apps, basename(DESKTOP_ENTRY)));
+    own(join(apps, basename(DESKTOP_ENTRY)));
+    // On the session's PATH, as an installed program is: its desktop entry runs `marlowen`.
+    const bin = join(this.root, 'bin');
+    mkdirSync(bin);
+    this.program = join(bin, 'marlowen');
     copyFileSync(PROGRAM, this.program);
     chmodSync(this.program, 0o755);
     // The session's environment: nothing of the machine's own session leaks in.
     const base = {
-      PATH: process.env.PATH,
+      PATH: `${bin}:${process.env.PATH}`,
       LANG: 'C.UTF-8',
       TZ: 'UTC',
       HOME: home,
@@ -766,17 +789,23 @@ export class GnomeDesktop extends SwayDesktop {
     );
   }
 
-  /** A click of the first button at (x, y) in the shell's stage. */
+  /** A click of the first button at (x, y) in the shell's stage: pressed, held a moment and let
+   * go, as a hand does. */
   async click(x, y) {
+    // From beside the point: the client under it sees the pointer come in, as a hand's does.
+    await this.pointTo(x - 10, y - 5);
+    await sleep(200);
     await this.pointTo(x, y);
-    await this.eval(
-      `const { Clutter, GLib } = imports.gi;
-       const pointer = globalThis.marlowenPointer;
-       pointer.notify_button(GLib.get_monotonic_time(), Clutter.BUTTON_PRIMARY,
-         Clutter.ButtonState.PRESSED);
-       pointer.notify_button(GLib.get_monotonic_time() + 50000, Clutter.BUTTON_PRIMARY,
-         Clutter.ButtonState.RELEASED); ''`,
-    );
+    await sleep(200);
+    const button = (state) =>
+      this.eval(
+        `const { Clutter, GLib } = imports.gi;
+         globalThis.marlowenPointer.notify_button(GLib.get_monotonic_time(),
+           Clutter.BUTTON_PRIMARY, Clutter.ButtonState.${state}); ''`,
+      );
+    await button('PRESSED');
+    await sleep(120);
+    await button('RELEASED');
   }
 
   /** The frame of the first window whose title matches `pattern`, or undefined. */
@@ -798,8 +827,13 @@ export class GnomeDesktop extends SwayDesktop {
    * screenshot. Resolves with where it clicked.
    */
   async acceptShortcutDialog(ms = 60000) {
+    // Under the overview a click lands on the window's preview, not on the window.
+    await this.hideOverview();
     const frame = await waitFor(
-      () => this.windowFrame(/Keyboard Shortcuts|Shortcuts/),
+      async () => {
+        const shown = await this.windowFrame(/Keyboard Shortcuts|Shortcuts/);
+        return shown?.w > 0 && shown?.h > 0 ? shown : undefined;
+      },
       "the portal's shortcut dialog",
       ms,
     );
