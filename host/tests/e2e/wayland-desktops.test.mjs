@@ -134,7 +134,7 @@ const DESKTOPS = [
 
 const shotsDir = process.env.MARLOWEN_E2E_SHOTS || tmpdir();
 // MARLOWEN_DESKTOPS=sway,kwin runs those rows only, for a developer's quicker look.
-const only = process.env.MARLOWEN_DESKTOPS?.split(',');
+const only = process.env.MARLOWEN_DESKTOPS ? process.env.MARLOWEN_DESKTOPS.split(',') : undefined;
 
 for (const row of DESKTOPS) {
   for (const scale of [1, 2]) {

@@ -420,6 +420,12 @@ export class LabwcDesktop extends SwayDesktop {
   async activeWindow() {
     throw new Error('labwc tells no program which window has the focus');
   }
+
+  async stop() {
+    // labwc is not among the clients that the Sway session's stop ends.
+    this.sway?.kill('SIGKILL');
+    await super.stop();
+  }
 }
 
 /** The program in the session, as its user. */
