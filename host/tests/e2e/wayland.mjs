@@ -508,8 +508,11 @@ export function useSession(makeHome, Kind = SwayDesktop, options = {}) {
   });
   return {
     desktop: session.desktop,
-    async launch(settings) {
-      const home = session.home();
+    /** The program in a new home (with `settings` when given), or again in `home`, the one
+     * an earlier launch resolved with as `app.home`. */
+    async launch(settings, home = undefined) {
+      if (home) return session.launch(home);
+      home = session.home();
       if (settings !== undefined) {
         mkdirSync(home.configDir, { recursive: true });
         writeFileSync(home.settingsFile, JSON.stringify(settings));
@@ -832,7 +835,7 @@ export class GnomeDesktop extends SwayDesktop {
    * button is the dialog's one in the accent colour (the suggested action), found on a
    * screenshot. Resolves with where it clicked.
    */
-  async acceptShortcutDialog(ms = 60000) {
+  async acceptShortcutDialog(ms = 30000) {
     // Under the overview a click lands on the window's preview, not on the window.
     await this.hideOverview();
     const frame = await waitFor(
