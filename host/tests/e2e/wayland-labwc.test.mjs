@@ -42,14 +42,15 @@ test(
     const pill = await waitCard(app, 15000);
     assert.equal(await desktop.as('wl-paste', '--primary', '--no-newline'), '1730793600');
     assert.ok(pill.w < 100 && pill.h < 100, `a small pill: ${JSON.stringify(pill)}`);
+    // Taken before the place is judged: the picture shows where it stood.
+    await sleep(1000);
+    await desktop.screenshot(join(shotsDir, `marlowen-${name}-pill.png`));
     const distance = Math.hypot(pill.x - click.x, pill.y - click.y);
     assert.ok(
       distance < 300,
       `the pill ${JSON.stringify(pill)} stands ${Math.round(distance)} px from the selection at ` +
         JSON.stringify(click),
     );
-    await sleep(1000);
-    await desktop.screenshot(join(shotsDir, `marlowen-${name}-pill.png`));
   },
 );
 
