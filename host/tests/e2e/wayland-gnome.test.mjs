@@ -1,14 +1,14 @@
-// Under a Wayland session of GNOME (headless GNOME Shell): Mutter offers no data-control, and
-// copies the session's PRIMARY selection into XWayland's, where the program watches it. The
-// selection is made by the shell itself (through its test-only Eval): the same selection a
-// native program's makes.
+// Under a Wayland session of GNOME (headless GNOME Shell) without the program's Shell extension
+// (with it, wayland-desktops.test.mjs): Mutter offers no data-control, and copies the session's
+// PRIMARY selection into XWayland's, where the program watches it. The selection is made by the
+// shell itself (through its test-only Eval): the same selection a native program's makes.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { makeHome, sleep } from './harness.mjs';
-import { GnomeDesktop, assertCardCommand, assertPillAt, useSession, waitCard } from './wayland.mjs';
+import { GnomeDesktop, useSession, waitCard } from './wayland.mjs';
 
 const WELCOME_TITLE = 'Welcome to Marlowen';
 
@@ -43,31 +43,5 @@ test(
     await app.waitMapped('card', false, 5000);
     await sleep(1500);
     assert.equal((await app.info('card')).mapped, false, 'the card window stays hidden');
-  },
-);
-
-test('marlowen --card shows the card for the current selection', { skip }, async () => {
-  const app = await ready();
-  await desktop.selectPrimary('2024-11-05T08:00:00Z');
-  await assertCardCommand(app);
-});
-
-// Last, as the extension stays in the session's shell once it is loaded.
-test(
-  'with the GNOME Shell extension, the pill stands at the pointer the shell reports',
-  {
-    skip,
-  },
-  async () => {
-    assert.equal(await desktop.installExtension(), 'enabled');
-    const app = await ready();
-    // Over the shell's own background, where XWayland never sees the pointer.
-    const point = { x: 900, y: 600 };
-    await desktop.pointTo(point.x, point.y);
-    await desktop.selectPrimary('1730793600');
-    const pill = await waitCard(app);
-    assertPillAt(pill, point);
-    await sleep(1500);
-    await desktop.screenshot(join(tmpdir(), 'marlowen-gnome-extension-pill.png'));
   },
 );

@@ -1,100 +1,81 @@
-// Under a Wayland session of KDE Plasma (headless KWin): the selection comes through KWin's
-// data-control protocol; where the pointer is and which program has the focus come from the
-// script the program has KWin run, as no Wayland client can see either. The selection is made
-// in an X11 client, which KWin hands on to its Wayland side as it does a native program's.
+// KDE Plasma (headless KWin) over more than one start of the program: the shortcut is bound
+// through the desktop portal once. KDE's portal opens System Settings' shortcut page on every
+// bind request, so a later start finds the binding already there (the portal reloads it when
+// the session is created) and asks for nothing, and Alt+Shift+E still shows the card.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { tmpdir } from 'node:os';
 import { makeHome, sleep, waitFor } from './harness.mjs';
-import { KWinDesktop, assertCardCommand, assertPillAt, useSession, waitCard } from './wayland.mjs';
+import { KWinDesktop, asUser, useSession, waitCard } from './wayland.mjs';
+import { spawn } from 'node:child_process';
 
 const skip = KWinDesktop.available ? false : 'needs kwin_wayland';
 const { desktop, launch } = skip ? {} : useSession(makeHome, KWinDesktop);
 
-/** The program, and a terminal in front of its welcome window. */
-async function scene(settings) {
-  const app = await launch(settings);
-  await app.waitMapped('welcome');
-  await desktop.terminal(['created 1730793600 ok']);
-  await sleep(1000);
-  return app;
-}
-
-test(
-  'a selection shows the pill at the pointer the KWin script reports',
-  {
-    skip,
-  },
-  async () => {
-    const app = await scene();
-    const point = await desktop.pointer();
-    await desktop.selectPrimary('1730793600');
-    const pill = await waitCard(app);
-    assertPillAt(pill, point);
-    assert.equal(await desktop.activeWindow(), 'xterm', 'the terminal keeps the focus');
-    // The pointer and the focus came from the script the program had KWin run.
-    const script = readFileSync(
-      join(desktop.runtime, 'dev.ostravel.marlowen', 'kwin-report.js'),
-      'utf8',
-    );
-    assert.match(script, /token: [1-9]\d*,/);
-    await sleep(1000);
-    await desktop.screenshot(join(tmpdir(), 'marlowen-kwin-pill.png'), app.windows.card);
-
-    // A newer selection sends the pill away; a word is no time, so nothing comes back.
-    await desktop.selectPrimary('hello');
-    await app.waitMapped('card', false, 5000);
-    await sleep(1500);
-    assert.equal((await app.info('card')).mapped, false, 'the card window stays hidden');
-  },
-);
-
-test('marlowen --card shows the card for the current selection', { skip }, async () => {
-  const app = await scene();
-  await desktop.selectPrimary('2024-11-05T08:00:00Z');
-  await sleep(500);
-  await assertCardCommand(app);
-});
-
-test(
-  'Alt+Shift+E, bound through the desktop portal, shows the card for the current selection',
-  { skip },
-  async () => {
-    const app = await scene();
-    // The portal hands the binding to KDE's shortcut service under the program's session.
-    const component = await waitFor(async () => {
+/** The KDE shortcut service's component holding the program's shortcut, once it is there. */
+async function component() {
+  const names = desktop.traits.shortcutComponents;
+  return waitFor(
+    async () => {
       const list = await desktop.globalShortcuts(
         '/kglobalaccel',
         'org.kde.KGlobalAccel.allComponents',
       );
-      return /'(\/component\/marlowen_session)'/.exec(list)?.[1];
-    }, "the shortcut in KDE's shortcut service");
-    const infos = await desktop.globalShortcuts(
-      component,
-      'org.kde.kglobalaccel.Component.allShortcutInfos',
-    );
-    // Qt's code for Alt+Shift+E.
-    const altShiftE = 0x08000000 + 0x02000000 + 0x45;
-    assert.match(infos, new RegExp(`\\('card', 'Show the time card',.*\\[${altShiftE}\\]`));
+      return names.map((n) => `/component/${n}`).find((path) => list.includes(`'${path}'`));
+    },
+    `the shortcut in KDE's shortcut service (${names.join(' or ')})`,
+  );
+}
 
-    await desktop.selectPrimary('2024-11-05T08:00:00Z');
+/** Every GlobalShortcuts method called on the session's bus while it runs. */
+function watchPortalCalls() {
+  const watch = spawn(
+    ...asUser('dbus-monitor', [
+      '--session',
+      "type='method_call',interface='org.freedesktop.portal.GlobalShortcuts'",
+    ]),
+    { env: desktop.env, stdio: ['ignore', 'pipe', 'ignore'] },
+  );
+  let out = '';
+  watch.stdout.on('data', (d) => (out += d));
+  return {
+    calls: () => [...out.matchAll(/^method call .* member=(\w+)$/gm)].map((m) => m[1]),
+    stop: () => watch.kill(),
+  };
+}
+
+test(
+  'a second start asks the portal to bind nothing, and Alt+Shift+E still shows the card',
+  { skip },
+  async () => {
+    const first = await launch({});
+    const path = await component();
+    const home = first.home;
+    await first.stop();
+
+    const watch = watchPortalCalls();
     await sleep(500);
-    // As the key pressed would: KDE's service fires the shortcut, the portal tells the program.
-    await desktop.globalShortcuts(
-      component,
-      'org.kde.kglobalaccel.Component.invokeShortcut',
-      'card',
-    );
-    const card = await waitCard(app);
-    await sleep(500);
-    const shown = await app.info('card');
-    assert.ok(
-      card.mapped && shown.w > 200 && shown.h > 150,
-      `the whole card: ${JSON.stringify(shown)}`,
-    );
-    assert.equal(await desktop.activeWindow(), 'xterm', 'the terminal keeps the focus');
+    try {
+      const again = await launch(undefined, home);
+      await desktop.terminal(['created 1730793600 ok']);
+      // Its session with the portal is made at start: given the time a loaded machine takes.
+      await waitFor(async () => watch.calls().includes('CreateSession'), 'a portal session', 20000);
+      await sleep(3000);
+      assert.ok(
+        !watch.calls().includes('BindShortcuts'),
+        `the second start asked to bind again: ${watch.calls().join(', ')}`,
+      );
+
+      await desktop.selectPrimary('2024-11-05T08:00:00Z');
+      await sleep(500);
+      await desktop.globalShortcuts(path, 'org.kde.kglobalaccel.Component.invokeShortcut', 'card');
+      await waitCard(again, 15000);
+      await waitFor(async () => {
+        const card = await again.info('card');
+        return card.mapped && card.w > 200 && card.h > 150;
+      }, 'the whole card');
+    } finally {
+      watch.stop();
+    }
   },
 );

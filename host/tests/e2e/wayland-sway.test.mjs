@@ -1,6 +1,6 @@
-// Under a Wayland session (headless Sway): selections made in native programs reach the pill
-// through the data-control protocol; `marlowen --card` shows the card. The pointer is Sway's
-// secret, so the pill stands at the focused window's top left corner.
+// Under a Wayland session (headless Sway), beside the steps every desktop runs
+// (wayland-desktops.test.mjs): real double-clicks in native terminals, the selection held before
+// the program started, and the browser rule, which reads the focused program from Sway's IPC.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -53,20 +53,6 @@ async function doubleClickEpoch(app) {
   return terminal;
 }
 
-test('an epoch selected in a native terminal shows the pill at its corner; the terminal keeps the focus', async () => {
-  const { app, terminal } = await scene();
-  await desktop.selectPrimary('1730793600');
-  const pill = await app.waitMapped('card', true, 15000);
-  assertPillAt(pill, await expectedPoint(terminal));
-  assert.equal(await desktop.activeWindow(), terminal.app_id, 'the terminal keeps the focus');
-  await desktop.screenshot(join(tmpdir(), 'marlowen-sway-pill.png'));
-
-  // A newer selection sends the pill away; a word is no time, so nothing comes back.
-  await desktop.selectPrimary('hello');
-  await app.waitMapped('card', false, 5000);
-  await staysHidden(app);
-});
-
 test('a double-click on an epoch in a native terminal, with a pointer the compositor moves, shows the pill', async () => {
   // Not a first run: the welcome window would stand over the terminal.
   const app = await launch({});
@@ -94,23 +80,6 @@ test('a browser-named program is left alone unless inBrowsers is on', async () =
   const allowed = await scene({ inBrowsers: true }, 'chromium');
   await desktop.selectPrimary('1730793602');
   await allowed.app.waitMapped('card', true, 5000);
-});
-
-test('marlowen --card shows the card for the current selection without taking the focus', async () => {
-  const { app, terminal } = await scene();
-  await desktop.selectPrimary('hello');
-  await staysHidden(app, 800);
-  await desktop.selectPrimary('2024-11-05T08:00:00Z');
-  // Hides the pill it may show first: only the forced card counts below.
-  const done = await app.card();
-  assert.equal(done.code, 0, 'the second launch hands over and ends');
-  const card = await app.waitMapped('card', true, 5000);
-  await sleep(500);
-  const shown = await app.info('card');
-  assert.ok(shown.w > 200 && shown.h > 150, `the whole card: ${JSON.stringify(shown)}`);
-  assert.equal(await desktop.activeWindow(), terminal.app_id, 'the terminal keeps the focus');
-  assert.ok(card.mapped);
-  await desktop.screenshot(join(tmpdir(), 'marlowen-sway-card.png'));
 });
 
 // Last: the output's scale stays with the session.

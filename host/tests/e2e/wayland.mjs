@@ -8,13 +8,29 @@ import { spawn, execFile } from 'node:child_process';
 import { chownSync, chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { readFileSync, writeFileSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { App, Desktop, PROGRAM, sleep, useDesktop, waitFor, withTimeout } from './harness.mjs';
+import {
+  gnomeTraits,
+  kwinTraits,
+  kwinVersion,
+  reportedVersion,
+  swayTraits,
+} from './generations.mjs';
 
 const run = promisify(execFile);
 
 export const WAYLAND_SCREEN = { w: 1280, h: 800 };
+
+const DESKTOP_ENTRY = join(
+  dirname(fileURLToPath(import.meta.url)),
+  '..',
+  '..',
+  'data',
+  'dev.ostravel.marlowen.desktop',
+);
 
 const asRoot = process.getuid() === 0;
 // The unprivileged user the session runs as when the tests run as root.
@@ -49,8 +65,17 @@ function spawnAs(cmd, args, env, stdio = ['ignore', 'ignore', 'pipe']) {
 
 /** Headless Sway with XWayland; X11 helpers of Desktop (xwininfo, xprop) work on XWayland. */
 export class SwayDesktop extends Desktop {
+  static version = reportedVersion('sway');
+  static available = SwayDesktop.version !== undefined;
   #children = [];
   root = '';
+  traits = swayTraits(SwayDesktop.version ?? [0, 0, 0]);
+
+  /** `scale`: the output's, as a high-density screen has it. */
+  constructor({ scale = 1 } = {}) {
+    super();
+    this.scale = scale;
+  }
 
   async open() {
     const { runtime, home, base } = this.prepare('marlowen-sway-');
@@ -59,7 +84,8 @@ export class SwayDesktop extends Desktop {
       config,
       [
         'xwayland force',
-        `output HEADLESS-1 resolution ${WAYLAND_SCREEN.w}x${WAYLAND_SCREEN.h} position 0 0`,
+        `output HEADLESS-1 resolution ${WAYLAND_SCREEN.w}x${WAYLAND_SCREEN.h} position 0 0 ` +
+          `scale ${this.scale}`,
         'default_border normal 2',
         // The test tells where $DISPLAY is by asking Sway to write it down.
         `exec echo "$DISPLAY" > ${join(home, 'display')}`,
@@ -124,18 +150,49 @@ export class SwayDesktop extends Desktop {
       if (statSync('/tmp/.X11-unix').uid !== 0) chownSync('/tmp/.X11-unix', 0, 0);
       chmodSync('/tmp/.X11-unix', 0o1777);
     }
-    this.program = join(this.root, 'marlowen');
+    // The program's desktop entry, where an installed program has it found by its
+    // identifier (the desktop portal looks the program up by it), in place before the session
+    // starts anything that would read the entries.
+    let apps = home;
+    for (const name of ['.local', 'share', 'applications']) {
+      apps = join(apps, name);
+      mkdirSync(apps);
+      own(apps);
+    }
+    copyFileSync(DESKTOP_ENTRY, join(apps, basename(DESKTOP_ENTRY)));
+    own(join(apps, basename(DESKTOP_ENTRY)));
+    // On the session's PATH, as an installed program is: its desktop entry runs `marlowen`.
+    const bin = join(this.root, 'bin');
+    mkdirSync(bin);
+    this.program = join(bin, 'marlowen');
     copyFileSync(PROGRAM, this.program);
     chmodSync(this.program, 0o755);
     // The session's environment: nothing of the machine's own session leaks in.
     const base = {
-      PATH: process.env.PATH,
+      PATH: `${bin}:${process.env.PATH}`,
       LANG: 'C.UTF-8',
       TZ: 'UTC',
       HOME: home,
       XDG_RUNTIME_DIR: runtime,
     };
     return { runtime, home, base };
+  }
+
+  /**
+   * Which of the desktop portal's backends serve this desktop, as the desktop's own packages
+   * say in a full installation (Plasma's and GNOME's sessions ship these files; the bed holds
+   * only the compositors): in the session user's configuration, which the portal reads first.
+   */
+  preferPortals(home, desktop, backends) {
+    let dir = home;
+    for (const name of ['.config', 'xdg-desktop-portal']) {
+      dir = join(dir, name);
+      mkdirSync(dir, { recursive: true });
+      own(dir);
+    }
+    const file = join(dir, `${desktop}-portals.conf`);
+    writeFileSync(file, `[preferred]\ndefault=${backends}\n`);
+    own(file);
   }
 
   /** XWayland lets in its own user's clients only. */
@@ -202,8 +259,7 @@ export class SwayDesktop extends Desktop {
    * input device, so the tool adds one and the compositor moves and presses it as a mouse.
    */
   async doubleClick(point) {
-    const outputs = JSON.parse(await this.as('swaymsg', '-r', '-t', 'get_outputs'));
-    const { width, height } = outputs[0].rect;
+    const { width, height } = await this.outputSize();
     await this.#pointer(
       `move ${point.x} ${point.y} ${width} ${height}`,
       'down',
@@ -211,6 +267,12 @@ export class SwayDesktop extends Desktop {
       'down',
       'up',
     );
+  }
+
+  /** The output's size in logical pixels. */
+  async outputSize() {
+    const outputs = JSON.parse(await this.as('swaymsg', '-r', '-t', 'get_outputs'));
+    return outputs[0].rect;
   }
 
   #pointerTool;
@@ -260,8 +322,14 @@ export class SwayDesktop extends Desktop {
     return file;
   }
 
-  async stop() {
+  /** Ends the clients started in the session. */
+  endClients() {
     for (const child of this.#children.reverse()) child.kill('SIGKILL');
+    this.#children = [];
+  }
+
+  async stop() {
+    this.endClients();
     if (this.busPid) {
       try {
         process.kill(this.busPid, 'SIGKILL');
@@ -271,6 +339,92 @@ export class SwayDesktop extends Desktop {
     }
     await withTimeout(this.sway.exited, 10000, 'Sway to end').catch(() => {});
     rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+/**
+ * Headless labwc with XWayland: a wlroots compositor with data control and no IPC that the
+ * program knows, as many others are. Nothing tells the test where its windows are either: a
+ * new window takes the focus, and the screen is looked at through screenshots.
+ */
+export const LABWC_TERMINAL = { x: 400, y: 250 };
+
+export class LabwcDesktop extends SwayDesktop {
+  static version = reportedVersion('labwc');
+  static available = LabwcDesktop.version !== undefined;
+
+  async open() {
+    const { runtime, home, base } = this.prepare('marlowen-labwc-');
+    const config = join(this.root, 'labwc');
+    mkdirSync(config);
+    // The tests' terminals stand where the test knows, as nothing tells where they are.
+    writeFileSync(
+      join(config, 'rc.xml'),
+      '<labwc_config><windowRules>' +
+        `<windowRule identifier="foot-*"><action name="MoveTo" x="${LABWC_TERMINAL.x}" ` +
+        `y="${LABWC_TERMINAL.y}"/></windowRule>` +
+        '</windowRules></labwc_config>\n',
+    );
+    const started = join(home, 'started');
+    const { stdout } = await run(
+      ...asUser('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1']),
+      { env: base },
+    );
+    const [address, pid] = stdout.trim().split('\n');
+    this.busPid = Number(pid);
+    this.sway = spawnAs(
+      'labwc',
+      ['-C', config, '-s', `sh -c 'echo "$WAYLAND_DISPLAY $DISPLAY" > ${started}'`],
+      {
+        ...base,
+        DBUS_SESSION_BUS_ADDRESS: address,
+        WLR_BACKENDS: 'headless',
+        WLR_RENDERER: 'pixman',
+        WLR_LIBINPUT_NO_DEVICES: '1',
+      },
+    );
+    const [wayland, display] = await waitFor(async () => {
+      if (!existsSync(started)) return undefined;
+      const words = (await run('cat', [started])).stdout.trim().split(' ');
+      return words.length === 2 && words[1].startsWith(':') ? words : undefined;
+    }, 'labwc and its XWayland');
+    this.env = {
+      ...base,
+      DBUS_SESSION_BUS_ADDRESS: address,
+      WAYLAND_DISPLAY: wayland,
+      DISPLAY: display,
+      XDG_CURRENT_DESKTOP: 'labwc:wlroots',
+      XDG_SESSION_TYPE: 'wayland',
+    };
+    this.runtime = runtime;
+    this.home = home;
+  }
+
+  /** The output's size: that of a picture of the whole screen (labwc runs at scale 1 here). */
+  async outputSize() {
+    const shot = join(this.home, 'size.png');
+    await this.as('grim', shot);
+    const png = readFileSync(shot);
+    return { width: png.readUInt32BE(16), height: png.readUInt32BE(20) };
+  }
+
+  /** A native terminal (foot) showing `lines`; labwc gives a new window the focus. */
+  async foot(lines) {
+    const title = `foot-${Date.now()}`;
+    const script = `printf '%s\\n' ${lines.map((l) => `'${l}'`).join(' ')}; exec sleep 600`;
+    const child = this.spawn('foot', ['--title', title, '--app-id', title, 'sh', '-c', script]);
+    await sleep(2000);
+    return { app_id: title, child };
+  }
+
+  async activeWindow() {
+    throw new Error('labwc tells no program which window has the focus');
+  }
+
+  async stop() {
+    // labwc is not among the clients that the Sway session's stop ends.
+    this.sway?.kill('SIGKILL');
+    await super.stop();
   }
 }
 
@@ -354,8 +508,11 @@ export function useSession(makeHome, Kind = SwayDesktop, options = {}) {
   });
   return {
     desktop: session.desktop,
-    async launch(settings) {
-      const home = session.home();
+    /** The program in a new home (with `settings` when given), or again in `home`, the one
+     * an earlier launch resolved with as `app.home`. */
+    async launch(settings, home = undefined) {
+      if (home) return session.launch(home);
+      home = session.home();
       if (settings !== undefined) {
         mkdirSync(home.configDir, { recursive: true });
         writeFileSync(home.settingsFile, JSON.stringify(settings));
@@ -376,10 +533,13 @@ export function useSession(makeHome, Kind = SwayDesktop, options = {}) {
  */
 /** The program's GNOME Shell extension, by its identifier. */
 export const GNOME_EXTENSION = 'marlowen@ostravel.dev';
+const MEDIA_KEYS = '/usr/libexec/gsd-media-keys';
 
 export class GnomeDesktop extends SwayDesktop {
-  static available = asRoot;
+  static version = reportedVersion('gnome-shell');
+  static available = asRoot && GnomeDesktop.version !== undefined;
   #shell = null;
+  traits = gnomeTraits(GnomeDesktop.version ?? [0, 0, 0]);
 
   /** `scale`: the monitor's, as a high-density screen has it. Mutter scales only a monitor
    * whose logical size stays at least 800 by 480, so a scaled one is larger. */
@@ -391,6 +551,7 @@ export class GnomeDesktop extends SwayDesktop {
 
   async open() {
     const { runtime, home, base } = this.prepare('marlowen-gnome-');
+    this.preferPortals(home, 'gnome', 'gnome;gtk;');
     const busFile = join(home, 'bus');
     const inner = [
       'mount -t tmpfs tmpfs /run/systemd',
@@ -442,9 +603,39 @@ export class GnomeDesktop extends SwayDesktop {
     }, "XWayland's authority file");
     this.env.DISPLAY = display;
     this.env.XAUTHORITY = join(runtime, auth);
+    // As GNOME's session start does: services the bus starts (the desktop portal and GNOME's
+    // side of it) know the session they serve.
+    await this.as(
+      'dbus-update-activation-environment',
+      ...[
+        'XDG_CURRENT_DESKTOP',
+        'XDG_SESSION_TYPE',
+        'WAYLAND_DISPLAY',
+        'DISPLAY',
+        'XAUTHORITY',
+      ].map((name) => `${name}=${this.env[name]}`),
+      `XDG_RUNTIME_DIR=${runtime}`,
+    );
+    // The settings daemon's part that takes the portal's shortcut requests and grabs their
+    // keys, as the session starts it.
+    if (this.traits.globalShortcutsPortal && existsSync(MEDIA_KEYS)) this.spawn(MEDIA_KEYS, []);
     // The shell starts in its overview, which hides the windows beneath it.
-    await this.eval("imports.ui.main.overview.hide(); ''");
+    await this.eval(`${this.traits.main}.overview.hide(); ''`);
+    if (this.traits.needsVirtualKeyboard) await this.#virtualDevices();
     if (this.scale !== 1) await this.#scaleMonitor();
+  }
+
+  /** A keyboard and a pointer of the shell's own seat, made through the shell, as the headless
+   * seat has neither. Kept in the shell's global scope for the test's later input. */
+  async #virtualDevices() {
+    await this.eval(
+      `const { Clutter } = imports.gi;
+       const seat = Clutter.get_default_backend().get_default_seat();
+       globalThis.marlowenKeyboard ??= seat.create_virtual_device(
+         Clutter.InputDeviceType.KEYBOARD_DEVICE);
+       globalThis.marlowenPointer ??= seat.create_virtual_device(
+         Clutter.InputDeviceType.POINTER_DEVICE); ''`,
+    );
   }
 
   /** Scales the monitor as the display settings do, through Mutter's own interface. */
@@ -528,18 +719,31 @@ export class GnomeDesktop extends SwayDesktop {
       () => this.eval(`global.settings.get_strv('enabled-extensions').includes(${uuid})`),
       'the extension to be enabled in the settings',
     );
-    return this.eval(
+    await this.eval(
       `const { Gio, GLib } = imports.gi;
-       const manager = imports.ui.main.extensionManager;
+       const manager = ${this.traits.main}.extensionManager;
        if (!manager.lookup(${uuid})) {
          const dir = Gio.File.new_for_path(
            GLib.build_filenamev([GLib.get_user_data_dir(), 'gnome-shell', 'extensions', ${uuid}]));
          manager.loadExtension(manager.createExtensionObject(
-           ${uuid}, dir, imports.misc.extensionUtils.ExtensionType.PER_USER));
-       }
-       const extension = manager.lookup(${uuid});
-       extension.state === 1 ? 'enabled' : String(extension.error || extension.state)`,
+           ${uuid}, dir, ${this.traits.perUserExtension}));
+       } ''`,
     );
+    // Loading may finish after Eval has answered: the extension's state is asked for until it
+    // is enabled (1), out of date (4) or has failed with an error. 45 and later mark a loading
+    // extension as failed (3) until it is up, so a failure without an error is not yet one.
+    const state = () =>
+      this.eval(
+        `const extension = ${this.traits.main}.extensionManager.lookup(${uuid});
+         !extension ? 'absent' : extension.state === 1 ? 'enabled' :
+           String(extension.error || extension.state)`,
+      );
+    if (!this.traits.loadsExtensionAsync) return state();
+    let last;
+    return waitFor(async () => {
+      last = await state();
+      return /^(absent|\d+)$/.test(last) && last !== '4' ? undefined : last;
+    }, 'the extension to load').catch(() => `still ${last}`);
   }
 
   /** Hides the overview the shell opens once it has started, over every window. Hiding it is
@@ -547,7 +751,9 @@ export class GnomeDesktop extends SwayDesktop {
   async hideOverview() {
     await waitFor(
       async () =>
-        !(await this.eval('imports.ui.main.overview.hide(); imports.ui.main.overview.visible')),
+        !(await this.eval(
+          `${this.traits.main}.overview.hide(); ${this.traits.main}.overview.visible`,
+        )),
       'the overview to go',
     );
   }
@@ -575,6 +781,112 @@ export class GnomeDesktop extends SwayDesktop {
     }, 'the pointer to move');
   }
 
+  /** Presses the keys (Clutter key names: 'Alt_L', 'Shift_L', 'e') together and lets them go,
+   * through a virtual keyboard of the shell's seat, as a user's keyboard would. */
+  async pressKeys(...keys) {
+    const names = JSON.stringify(keys);
+    await this.eval(
+      `const { Clutter, GLib } = imports.gi;
+       globalThis.marlowenKeyboard ??= Clutter.get_default_backend().get_default_seat()
+         .create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+       const keyboard = globalThis.marlowenKeyboard;
+       let time = GLib.get_monotonic_time();
+       for (const key of ${names})
+         keyboard.notify_keyval(time++, Clutter['KEY_' + key], Clutter.KeyState.PRESSED);
+       for (const key of ${names}.reverse())
+         keyboard.notify_keyval(time++, Clutter['KEY_' + key], Clutter.KeyState.RELEASED); ''`,
+    );
+  }
+
+  /** A click of the first button at (x, y) in the shell's stage: pressed, held a moment and let
+   * go, as a hand does. */
+  async click(x, y) {
+    // From beside the point: the client under it sees the pointer come in, as a hand's does.
+    await this.pointTo(x - 10, y - 5);
+    await sleep(200);
+    await this.pointTo(x, y);
+    await sleep(200);
+    const button = (state) =>
+      this.eval(
+        `const { Clutter, GLib } = imports.gi;
+         globalThis.marlowenPointer.notify_button(GLib.get_monotonic_time(),
+           Clutter.BUTTON_PRIMARY, Clutter.ButtonState.${state}); ''`,
+      );
+    await button('PRESSED');
+    await sleep(120);
+    await button('RELEASED');
+  }
+
+  /** The frame of the first window whose title matches `pattern`, or undefined. */
+  async windowFrame(pattern) {
+    return (
+      (await this.eval(
+        `const w = global.get_window_actors().map((a) => a.get_meta_window())
+           .find((w) => new RegExp(${JSON.stringify(pattern.source)}).test(w.get_title() ?? ''));
+         const r = w && w.get_frame_rect();
+         r ? { x: r.x, y: r.y, w: r.width, h: r.height, title: w.get_title() } : ''`,
+      )) || undefined
+    );
+  }
+
+  /**
+   * Waits for the desktop portal's "Add Keyboard Shortcuts" dialog and adds the shortcut as a
+   * user does, with a click on its Add button (Enter opens the shortcut editor instead). The
+   * button is the dialog's one in the accent colour (the suggested action), found on a
+   * screenshot. Resolves with where it clicked.
+   */
+  async acceptShortcutDialog(ms = 30000) {
+    // Under the overview a click lands on the window's preview, not on the window.
+    await this.hideOverview();
+    const frame = await waitFor(
+      async () => {
+        const shown = await this.windowFrame(/Keyboard Shortcuts|Shortcuts/);
+        return shown?.w > 0 && shown?.h > 0 ? shown : undefined;
+      },
+      "the portal's shortcut dialog",
+      ms,
+    );
+    // The dialog fades in: the button is looked for on a picture taken once it has settled.
+    await sleep(1500);
+    const shot = await this.screenshot(join(this.root, 'dialog.png'));
+    const { stdout } = await run(
+      'convert',
+      [
+        shot,
+        '-crop',
+        `${frame.w}x${frame.h}+${frame.x}+${frame.y}`,
+        '+repage',
+        '-depth',
+        '8',
+        'rgb:-',
+      ],
+      { encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
+    );
+    // Adwaita's accent blue (#3584e4) and its hover and dark shades.
+    const accent = (r, g, b) => r < 90 && g > 100 && g < 160 && b > 190;
+    let found = { n: 0, x: 0, y: 0 };
+    for (let y = 0; y < frame.h; y++) {
+      for (let x = 0; x < frame.w; x++) {
+        const i = (y * frame.w + x) * 3;
+        if (accent(stdout[i], stdout[i + 1], stdout[i + 2])) {
+          found = { n: found.n + 1, x: found.x + x, y: found.y + y };
+        }
+      }
+    }
+    if (found.n < 50) throw new Error(`no Add button on the dialog ${JSON.stringify(frame)}`);
+    const at = {
+      x: frame.x + Math.round(found.x / found.n),
+      y: frame.y + Math.round(found.y / found.n),
+    };
+    await this.click(at.x, at.y);
+    await waitFor(
+      async () => !(await this.windowFrame(/Keyboard Shortcuts|Shortcuts/)),
+      'the dialog to close',
+      10000,
+    );
+    return at;
+  }
+
   async screenshot(file) {
     const shot = join(this.home, 'shot.png');
     await this.eval(
@@ -598,6 +910,7 @@ export class GnomeDesktop extends SwayDesktop {
         // already gone
       }
     };
+    this.endClients();
     if (this.#shell) {
       group('SIGTERM');
       await withTimeout(this.#shell.exited, 10000, 'GNOME Shell to end').catch(() => {});
@@ -609,14 +922,17 @@ export class GnomeDesktop extends SwayDesktop {
 }
 
 /**
- * Headless KWin (Plasma's compositor) with XWayland. The installed binary carries a file
- * capability that this container refuses to execute, so a copy runs; it keeps the name
- * kwin_wayland, which its platform plugin checks. Its scripting interface answers on the
- * session's bus.
+ * Headless KWin (Plasma's compositor) with XWayland, started as its generation wants it (see
+ * generations.mjs). Its scripting interface answers on the session's bus. The session carries
+ * no KDE_FULL_SESSION: KWin 6.3 crashes at start with it, headless.
  */
+const KDE_SESSION = { XDG_CURRENT_DESKTOP: 'KDE', XDG_SESSION_TYPE: 'wayland' };
+
 export class KWinDesktop extends SwayDesktop {
-  static available = existsSync('/usr/bin/kwin_wayland');
+  static version = kwinVersion();
+  static available = KWinDesktop.version !== undefined;
   #selection = null;
+  traits = kwinTraits(KWinDesktop.version ?? [0, 0, 0]);
 
   /** `scale`: the output's, as a high-density screen has it. */
   constructor({ scale = 1 } = {}) {
@@ -626,17 +942,25 @@ export class KWinDesktop extends SwayDesktop {
 
   async open() {
     const { runtime, home, base } = this.prepare('marlowen-kwin-');
-    const kwin = join(this.root, 'kwin_wayland');
-    copyFileSync('/usr/bin/kwin_wayland', kwin);
-    chmodSync(kwin, 0o755);
+    this.preferPortals(home, 'kde', 'kde;gtk;');
+    let kwin = 'kwin_wayland_wrapper';
+    if (!this.traits.viaWrapper) {
+      // The copy keeps the name kwin_wayland, which its platform plugin checks.
+      kwin = join(this.root, 'kwin_wayland');
+      copyFileSync('/usr/bin/kwin_wayland', kwin);
+      chmodSync(kwin, 0o755);
+    }
     const { stdout } = await run(
       ...asUser('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1']),
-      { env: base },
+      // The services the bus starts before KWin has told it more know at least the desktop.
+      { env: { ...base, ...KDE_SESSION } },
     );
     const [address, pid] = stdout.trim().split('\n');
     this.busPid = Number(pid);
     const displayFile = join(home, 'display');
     const sessionFile = join(home, 'session');
+    // KWin 6 lets XWayland's clients in with an authority file that it names to its session.
+    const authFile = join(home, 'xauthority');
     this.sessionFile = sessionFile;
     // The session's one program writes XWayland's display down; KWin ends with it.
     this.sway = spawnAs(
@@ -654,10 +978,12 @@ export class KWinDesktop extends SwayDesktop {
         'wayland-k',
         '--exit-with-session',
         // Its own pid for stop(); no stream of KWin's kept open, which would keep the test alive.
-        `sh -c 'echo "$$" > ${sessionFile}; echo "$DISPLAY" > ${displayFile}; ` +
+        `sh -c 'echo "$$" > ${sessionFile}; echo "$XAUTHORITY" > ${authFile}; ` +
+          `echo "$DISPLAY" > ${displayFile}; ` +
           `exec sleep 100000 </dev/null >/dev/null 2>&1'`,
       ],
-      { ...base, DBUS_SESSION_BUS_ADDRESS: address },
+      // The wrapper hands these to the services the bus starts, the portal among them.
+      { ...base, DBUS_SESSION_BUS_ADDRESS: address, ...KDE_SESSION },
     );
     const display = await waitFor(
       async () => {
@@ -671,20 +997,24 @@ export class KWinDesktop extends SwayDesktop {
     this.env = {
       ...base,
       DBUS_SESSION_BUS_ADDRESS: address,
-      WAYLAND_DISPLAY: 'wayland-k',
+      WAYLAND_DISPLAY: await waitFor(async () => {
+        const names = (await run('ls', [runtime])).stdout.split('\n');
+        return names.find((n) => /^wayland-[\dk]+$/.test(n));
+      }, "KWin's Wayland socket"),
       DISPLAY: display,
-      XDG_CURRENT_DESKTOP: 'KDE',
-      XDG_SESSION_TYPE: 'wayland',
+      ...KDE_SESSION,
     };
+    const auth = readFileSync(authFile, 'utf8').trim();
+    if (auth) this.env.XAUTHORITY = auth;
     this.runtime = runtime;
     this.home = home;
     // As Plasma's start-up does: services the bus starts (the desktop portal and its KDE side)
     // know the session they serve.
     await this.as(
       'dbus-update-activation-environment',
-      ...['XDG_CURRENT_DESKTOP', 'XDG_SESSION_TYPE', 'WAYLAND_DISPLAY', 'DISPLAY'].map(
-        (name) => `${name}=${this.env[name]}`,
-      ),
+      ...['XDG_CURRENT_DESKTOP', 'XDG_SESSION_TYPE', 'WAYLAND_DISPLAY', 'DISPLAY', 'XAUTHORITY']
+        .filter((name) => this.env[name])
+        .map((name) => `${name}=${this.env[name]}`),
       `XDG_RUNTIME_DIR=${runtime}`,
     );
   }
@@ -741,7 +1071,7 @@ export class KWinDesktop extends SwayDesktop {
     watch.stdout.on('data', (d) => (out += d));
     await sleep(300);
     try {
-      await call('-o', `/${id}`, '-m', 'org.kde.kwin.Script.run');
+      await call('-o', this.traits.scriptObject(id), '-m', 'org.kde.kwin.Script.run');
       const line = await waitFor(
         () => /member=Answer[^\n]*\n\s*string "(.*)"\n/.exec(out)?.[1],
         "the probe's answer",
@@ -755,7 +1085,7 @@ export class KWinDesktop extends SwayDesktop {
 
   /** The active window's resource class, as KWin knows it. */
   async activeWindow() {
-    return this.script('const w = workspace.activeClient; return w ? w.resourceName : "";');
+    return this.script(`const w = ${this.traits.activeWindow}; return w ? w.resourceName : "";`);
   }
 
   async pointer() {
