@@ -20,6 +20,7 @@
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/linux/account/linux_account_work.hpp"
+#include "platform/linux/cli/program_layout.hpp"
 #include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
 #include "platform/linux/desktop_helpers/kwin_script.hpp"
 #include "platform/linux/desktop_helpers/portal_shortcut.hpp"
@@ -153,7 +154,10 @@ int run(int argc, char** argv) {
     if (const int status = materialise_configuration(configuration); status != 0) return status;
 
     GtkShell shell;
-    const auto executable = own_executable().value_or(std::filesystem::path(argv[0]));
+    // Start at login and a desktop's shortcut name the command users type, which executes this
+    // program, rather than the program's private place.
+    const auto own = own_executable().value_or(std::filesystem::path(argv[0]));
+    const auto executable = front_of(own).value_or(own);
     PosixFiles files;
     const SessionFacts facts = environment_session_facts();
     const SessionKind session = choose_desktop_sources(facts).session;

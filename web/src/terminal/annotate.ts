@@ -1,0 +1,103 @@
+// The in-line reading of a log: every timestamp a line holds, where it stands and what it reads
+// as in the chosen zone.
+import { inZone, relative, type ResolvedOptions } from '../engine/index.ts';
+import { parseWhole, resolveOptions } from '../engine/parse.ts';
+import { searchHits, unreadZone, type Reader } from '../engine/search.ts';
+import type { Fragment } from '../engine/types.ts';
+import type { Resolved, TerminalRequest } from './options.ts';
+
+export type AnnotateFormat = 'local' | 'iso' | 'relative';
+
+export interface AnnotateSetup {
+  opts: ResolvedOptions;
+  probe: ResolvedOptions;
+  show: string;
+  format: AnnotateFormat;
+  replace: boolean;
+  all: boolean;
+  hour12: boolean;
+}
+
+/** One reading put into a line: the UTF-16 range [start, end) it stands for and its text. */
+export interface Edit {
+  start: number;
+  end: number;
+  text: string;
+}
+
+/**
+ * A log repeats its texts (the same second on many lines, the same zone text): each distinct
+ * text is read once while it keeps coming. The memory is dropped whole now and then, so that a
+ * long stream never grows it without end.
+ */
+class Remembered implements Reader {
+  private seen = new Map<string, Fragment | undefined>();
+  private placed = new Map<string, Fragment | undefined>();
+
+  read(found: string, probe: ResolvedOptions): Fragment | undefined {
+    if (!this.seen.has(found)) {
+      if (this.seen.size > 4096) this.seen.clear();
+      this.seen.set(found, parseWhole(found, probe));
+    }
+    return this.seen.get(found);
+  }
+
+  place(found: string, opts: ResolvedOptions): Fragment | undefined {
+    if (!this.placed.has(found)) {
+      if (this.placed.size > 4096) this.placed.clear();
+      this.placed.set(found, parseWhole(found, opts));
+    }
+    return this.placed.get(found);
+  }
+}
+
+const remembered = new Remembered();
+
+export function annotateSetup(req: TerminalRequest, r: Resolved): AnnotateSetup | string {
+  const format = req.format ?? 'local';
+  if (format !== 'local' && format !== 'iso' && format !== 'relative') {
+    return `unknown format "${format}"`;
+  }
+  const opts = resolveOptions(r.parse);
+  return {
+    opts,
+    probe: { ...opts, probe: true },
+    show: r.show,
+    format,
+    replace: req.replace === true,
+    all: req.all === true,
+    hour12: r.settings.hour12,
+  };
+}
+
+function reading(ns: bigint, s: AnnotateSetup, now: number): string {
+  if (s.format === 'relative') return relative(ns, now);
+  const d = inZone(ns, s.show, s.hour12);
+  if (s.format === 'iso') return d.iso;
+  const zone = d.abbr ?? d.offset;
+  return `${d.sql}${d.ampm ? ' ' + d.ampm : ''} ${zone}`;
+}
+
+/** The readings to put into one line, left to right. */
+export function lineEdits(line: string, s: AnnotateSetup, now: number): Edit[] {
+  const edits: Edit[] = [];
+  for (const hit of searchHits(line, s.opts, s.probe, remembered)) {
+    if (!hit.confident && !s.all) continue;
+    // The probe's reading stands when it placed every reading on a clock already (as one
+    // with an offset or Z does); only the others are read again on their zone's clock.
+    const probed = remembered.read(hit.found, s.probe);
+    const placed = probed?.candidates.every((c) => c.zone === undefined || c.zone.kind === 'fixed');
+    const f = placed ? probed : remembered.place(hit.found, s.opts);
+    const c = f?.candidates[f.primary];
+    if (!c) continue;
+    // A date followed by zone text that its reading did not take was read on a guessed clock.
+    if (!s.all && c.zone !== undefined && unreadZone(line, hit.end) !== undefined) continue;
+    const text = reading(c.ns, s, now);
+    edits.push(
+      s.replace
+        ? { start: hit.start, end: hit.end, text }
+        : { start: hit.end, end: hit.end, text: ` \u27e8${text}\u27e9` },
+    );
+  }
+  return edits;
+}
