@@ -1,6 +1,13 @@
 // The in-line reading of a log: every timestamp a line holds, where it stands and what it reads
 // as in the chosen zone.
-import { inZone, relative, type ResolvedOptions } from '../engine/index.ts';
+import {
+  floorDiv,
+  fraction,
+  inZone,
+  relative,
+  type ResolvedOptions,
+  type ZoneDisplay,
+} from '../engine/index.ts';
 import { parseWhole, resolveOptions } from '../engine/parse.ts';
 import { searchHits, unreadZone, type Reader } from '../engine/search.ts';
 import type { Fragment } from '../engine/types.ts';
@@ -15,7 +22,6 @@ export interface AnnotateSetup {
   format: AnnotateFormat;
   replace: boolean;
   all: boolean;
-  hour12: boolean;
 }
 
 /** One reading put into a line: the UTF-16 range [start, end) it stands for and its text. */
@@ -52,6 +58,7 @@ class Remembered implements Reader {
 }
 
 const remembered = new Remembered();
+const NS_PER_S = 1_000_000_000n;
 
 export function annotateSetup(req: TerminalRequest, r: Resolved): AnnotateSetup | string {
   const format = req.format ?? 'local';
@@ -66,16 +73,38 @@ export function annotateSetup(req: TerminalRequest, r: Resolved): AnnotateSetup 
     format,
     replace: req.replace === true,
     all: req.all === true,
-    hour12: r.settings.hour12,
   };
+}
+
+/**
+ * The zone's reading of each whole second, kept while it recurs: a log writes many lines in
+ * each second, and asking the zone database is the dearest step of a reading.
+ */
+const seconds = new Map<bigint, ZoneDisplay>();
+let secondsZone = '';
+
+function secondInZone(second: bigint, zone: string): ZoneDisplay {
+  if (zone !== secondsZone || seconds.size > 4096) {
+    seconds.clear();
+    secondsZone = zone;
+  }
+  let d = seconds.get(second);
+  if (d === undefined) {
+    d = inZone(second * NS_PER_S, zone);
+    seconds.set(second, d);
+  }
+  return d;
 }
 
 function reading(ns: bigint, s: AnnotateSetup, now: number): string {
   if (s.format === 'relative') return relative(ns, now);
-  const d = inZone(ns, s.show, s.hour12);
-  if (s.format === 'iso') return d.iso;
-  const zone = d.abbr ?? d.offset;
-  return `${d.sql}${d.ampm ? ' ' + d.ampm : ''} ${zone}`;
+  // The whole second's texts, with the instant's own fraction put in.
+  const d = secondInZone(floorDiv(ns, NS_PER_S), s.show);
+  const frac = fraction(ns);
+  if (s.format === 'iso') {
+    return `${d.sql.replace(' ', 'T')}${frac}${s.show === 'UTC' ? 'Z' : d.offset}`;
+  }
+  return `${d.sql}${frac} ${d.abbr ?? d.offset}`;
 }
 
 /** The readings to put into one line, left to right. */

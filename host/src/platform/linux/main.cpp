@@ -122,7 +122,8 @@ int run(int argc, char** argv) {
     // Read before anything else: the help, the version and a mistyped option touch neither the
     // display nor the running program.
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-    const CommandLine line = read_command_line(arguments, CommandLineOffer{.card = true});
+    const CommandLine line =
+        read_command_line(arguments, CommandLineOffer{.card = true, .terminal = true});
     if (line.answer) {
         std::fputs(line.answer->text.c_str(), line.answer->to_error_stream ? stderr : stdout);
         return line.answer->status;
