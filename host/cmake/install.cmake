@@ -35,8 +35,8 @@ endforeach()
 add_custom_target(desktop_icons ALL DEPENDS ${icon_pngs})
 
 install(TARGETS marlowen RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-# The desktop program, which the command above executes; private to it.
-install(TARGETS marlowen_desktop RUNTIME DESTINATION lib/marlowen)
+# The desktop program and the terminal program, which the command above executes; private to it.
+install(TARGETS marlowen_desktop marlowen_terminal RUNTIME DESTINATION lib/marlowen)
 install(FILES "${desktop_data}/marlowen.bash-completion" DESTINATION share/bash-completion/completions
         RENAME marlowen)
 install(FILES "${icon_svg}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")

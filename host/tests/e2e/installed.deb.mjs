@@ -51,7 +51,9 @@ test(
       .split('\n')
       .filter((path) => path && statSync(path).isFile());
     assert.ok(packaged.includes('/usr/bin/marlowen'), packaged.join('\n'));
-    assert.ok(packaged.includes('/usr/lib/marlowen/marlowen'), packaged.join('\n'));
+    for (const program of ['/usr/lib/marlowen/marlowen', '/usr/lib/marlowen/marlowen-terminal']) {
+      assert.ok(packaged.includes(program), packaged.join('\n'));
+    }
 
     const home = freshHome();
     const app = await launch(home);

@@ -3,7 +3,7 @@
 // told the log's formats by hand). Prints the figures beside the goals; never fails on them.
 
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync, openSync, closeSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync, openSync, closeSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -74,20 +74,38 @@ function writeLog(lines) {
   return file;
 }
 
-/** Lines per second of a filter reading the log and writing to /dev/null (best of three). */
+/**
+ * Lines per second of a filter reading the log and writing to /dev/null (best of three), by the
+ * wall clock and by the processor time it used: on a machine shared with others the second
+ * says what the program itself costs.
+ */
 function throughput(command, args, file, lines) {
   let best = Infinity;
+  let bestCpu = Infinity;
   for (let i = 0; i < 3; i++) {
     const input = openSync(file, 'r');
     const output = openSync('/dev/null', 'w');
+    const times = join(work, 'times');
     try {
-      best = Math.min(best, timed(command, args, [input, output, 'inherit']));
+      best = Math.min(
+        best,
+        timed(
+          '/usr/bin/time',
+          ['-f', '%U %S', '-o', times, command, ...args],
+          [input, output, 'inherit'],
+        ),
+      );
+      const [user, system] = readFileSync(times, 'utf8').trim().split(' ').map(Number);
+      bestCpu = Math.min(bestCpu, user + system);
     } finally {
       closeSync(input);
       closeSync(output);
     }
   }
-  return Math.round(lines / (best / 1000));
+  return {
+    wall: Math.round(lines / (best / 1000)),
+    cpu: Math.round(lines / Math.max(bestCpu, 0.01)),
+  };
 }
 
 const fmt = (n) => n.toLocaleString('en-US');
@@ -119,8 +137,9 @@ try {
     LINES,
   );
   console.log(
-    `marlowen annotate: ${fmt(annotate)} lines/s on a typical log of ${fmt(LINES)} lines ` +
-      `(goal ≥ 100,000); dconv -S with the log's three formats given: ${fmt(dconv)} lines/s`,
+    `marlowen annotate: ${fmt(annotate.wall)} lines/s by the wall clock, ${fmt(annotate.cpu)} by ` +
+      `its processor time, on a typical log of ${fmt(LINES)} lines (goal ≥ 100,000); dconv -S ` +
+      `with the log's three formats given: ${fmt(dconv.wall)} lines/s (${fmt(dconv.cpu)})`,
   );
 } finally {
   rmSync(work, { recursive: true, force: true });

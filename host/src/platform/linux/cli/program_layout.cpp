@@ -13,10 +13,11 @@ bool is_program(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> desktop_program_of(const std::filesystem::path& front) {
+std::optional<std::filesystem::path> private_program_of(const std::filesystem::path& front,
+                                                        const char* name) {
     const std::filesystem::path dir = front.parent_path();
-    const std::array candidates = {dir / ".." / "lib" / "marlowen" / "marlowen",
-                                   dir / "lib" / "marlowen" / "marlowen"};
+    const std::array candidates = {dir / ".." / "lib" / "marlowen" / name,
+                                   dir / "lib" / "marlowen" / name};
     for (const auto& candidate : candidates) {
         if (is_program(candidate)) return candidate.lexically_normal();
     }

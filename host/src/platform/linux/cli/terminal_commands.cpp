@@ -90,7 +90,8 @@ bool write_all(std::string_view bytes) {
 
 void say(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
-std::unique_ptr<JscEngine> start_engine(const TerminalArgs& args, std::string& error) {
+std::unique_ptr<JscEngine> configured_engine(const TerminalArgs& args, std::string& error,
+                                             int& status) {
     const auto bundle = engine_bundle();
     if (!bundle) {
         error = "marlowen: the engine's script is missing from this build\n";
@@ -110,9 +111,20 @@ std::unique_ptr<JscEngine> start_engine(const TerminalArgs& args, std::string& e
         const std::string command = args.annotate ? "annotate" : "parse";
         error = "marlowen " + command + ": " + *configured + "\nTry 'marlowen " + command +
                 " --help' for more information.\n";
+        status = kUsage;
         return nullptr;
     }
     return std::move(*engine);
+}
+
+// The engine set up for the command; nothing after saying why on standard error, with the
+// status to end with in `status`.
+std::unique_ptr<JscEngine> start_engine(const TerminalArgs& args, int& status) {
+    std::string error;
+    status = kUnsure;
+    auto engine = configured_engine(args, error, status);
+    if (!engine) say(error);
+    return engine;
 }
 
 int run_parse(JscEngine& engine, const TerminalArgs& args) {
@@ -317,12 +329,9 @@ int run_terminal_command(std::span<const std::string_view> arguments) {
     }
     // A reader that goes away ends the output quietly, as write's EPIPE, not as a signal.
     ::signal(SIGPIPE, SIG_IGN);
-    std::string error;
-    auto engine = start_engine(args, error);
-    if (!engine) {
-        say(error);
-        return error.find("--help") != std::string::npos ? kUsage : kUnsure;
-    }
+    int status = 0;
+    auto engine = start_engine(args, status);
+    if (!engine) return status;
     return args.annotate ? run_annotate(*engine) : run_parse(*engine, args);
 }
 
