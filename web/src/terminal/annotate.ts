@@ -34,15 +34,19 @@ export interface Edit {
 /**
  * A log repeats its texts (the same second on many lines, the same zone text): each distinct
  * text is read once while it keeps coming. The memory is dropped whole now and then, so that a
- * long stream never grows it without end.
+ * long stream never grows it without end; small, because a log's repeats follow each other, and
+ * a large memory of texts that never come back (each with its milliseconds) costs the garbage
+ * collector more than reading them again.
  */
+const MEMO_MAX = 256;
+
 class Remembered implements Reader {
   private seen = new Map<string, Fragment | undefined>();
   private placed = new Map<string, Fragment | undefined>();
 
   read(found: string, probe: ResolvedOptions): Fragment | undefined {
     if (!this.seen.has(found)) {
-      if (this.seen.size > 4096) this.seen.clear();
+      if (this.seen.size > MEMO_MAX) this.seen.clear();
       this.seen.set(found, parseWhole(found, probe));
     }
     return this.seen.get(found);
@@ -50,7 +54,7 @@ class Remembered implements Reader {
 
   place(found: string, opts: ResolvedOptions): Fragment | undefined {
     if (!this.placed.has(found)) {
-      if (this.placed.size > 4096) this.placed.clear();
+      if (this.placed.size > MEMO_MAX) this.placed.clear();
       this.placed.set(found, parseWhole(found, opts));
     }
     return this.placed.get(found);
@@ -84,7 +88,7 @@ const seconds = new Map<bigint, ZoneDisplay>();
 let secondsZone = '';
 
 function secondInZone(second: bigint, zone: string): ZoneDisplay {
-  if (zone !== secondsZone || seconds.size > 4096) {
+  if (zone !== secondsZone || seconds.size > MEMO_MAX) {
     seconds.clear();
     secondsZone = zone;
   }
