@@ -1,4 +1,4 @@
-# What `cmake --install` puts on a system: the program, its desktop entry, its AppStream metadata,
+# What `cmake --install` puts on a system: the command and the program, its desktop entry, its AppStream metadata,
 # its icons and its manual page. The Debian package is made of exactly this. Included by
 # CMakeLists.txt once the program's target exists.
 include(GNUInstallDirs)
@@ -35,6 +35,10 @@ endforeach()
 add_custom_target(desktop_icons ALL DEPENDS ${icon_pngs})
 
 install(TARGETS marlowen RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The desktop program and the terminal program, which the command above executes; private to it.
+install(TARGETS marlowen_desktop marlowen_terminal RUNTIME DESTINATION lib/marlowen)
+install(FILES "${desktop_data}/marlowen.bash-completion" DESTINATION share/bash-completion/completions
+        RENAME marlowen)
 install(FILES "${icon_svg}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${desktop_data}/${app_id}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

@@ -10,7 +10,7 @@
 namespace marlowen {
 namespace {
 
-constexpr CommandLineOffer kLinux{.card = true};
+constexpr CommandLineOffer kLinux{.card = true, .terminal = true};
 constexpr CommandLineOffer kWindows{.card = false};
 
 CommandLine read(std::vector<std::string_view> arguments, CommandLineOffer offer = kLinux) {
@@ -72,6 +72,9 @@ TEST(CommandLineTest, WhatTheProgramDoesNotKnowIsAUsageError) {
                   c.first_line + "\nTry 'marlowen --help' for more information.\n");
     }
     EXPECT_EQ(read({"--help"}, kWindows).answer->text.find("--card"), std::string::npos);
+    // The commands the front runs are offered only where it exists.
+    EXPECT_NE(read({"--help"}).answer->text.find("marlowen annotate [OPTION]"), std::string::npos);
+    EXPECT_EQ(read({"--help"}, kWindows).answer->text.find("parse"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Build step: compresses the built pages with zlib and writes them as C++ arrays, so that the
 // program serves its pages from memory and never reads them from disk.
 //
-// Usage: embed_pages OUTPUT.cpp FILE...   (each file is served under its own file name)
+// Usage: embed_pages [--table NAME] OUTPUT.cpp FILE...   (each file is served under its own file
+// name; NAME is the function that lists them, embedded_pages unless given)
 
 #include <zlib.h>
 
@@ -36,8 +37,14 @@ bool deflate_all(const std::string& raw, std::vector<unsigned char>& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "usage: embed_pages OUTPUT.cpp FILE...\n";
+    std::string table_name = "embedded_pages";
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--table") {
+        table_name = argv[2];
+        first = 3;
+    }
+    if (argc < first + 2) {
+        std::cerr << "usage: embed_pages [--table NAME] OUTPUT.cpp FILE...\n";
         return 2;
     }
     std::ostringstream code;
@@ -45,7 +52,7 @@ int main(int argc, char** argv) {
             "#include \"pages/embedded_pages.hpp\"\n\n"
             "namespace marlowen {\nnamespace {\n";
     std::ostringstream table;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first + 1; i < argc; ++i) {
         const std::filesystem::path path(argv[i]);
         std::string raw;
         std::vector<unsigned char> packed;
@@ -61,11 +68,12 @@ int main(int argc, char** argv) {
         table << "    EmbeddedPage{\"" << path.filename().string() << "\", kPage" << i << ", "
               << packed.size() << ", " << raw.size() << "},\n";
     }
-    code << "}  // namespace\n\nconst std::vector<EmbeddedPage>& embedded_pages() {\n"
+    code << "}  // namespace\n\nconst std::vector<EmbeddedPage>& " << table_name
+         << "() {\n"
             "    static const std::vector<EmbeddedPage> pages = {\n"
          << table.str() << "    };\n    return pages;\n}\n\n}  // namespace marlowen\n";
 
-    const std::filesystem::path output(argv[1]);
+    const std::filesystem::path output(argv[first]);
     const auto temporary = output.string() + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -1,5 +1,6 @@
 // Bundles each page script (src/desktop/<page>.ts) into dist/<page>.js and copies pages/<page>.html
-// beside it. Pages that do not exist yet are skipped.
+// beside it (pages that do not exist yet are skipped), and the command line's engine into
+// dist/engine.js.
 import { build } from 'esbuild';
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -25,4 +26,12 @@ for (const page of pages) {
   copyFileSync(html, join(dist, `${page}.html`));
   built++;
 }
-console.log(`build: ${built} page(s) in dist/`);
+// The engine as the command line runs it, outside any page: no DOM, one global object.
+await build({
+  ...PAGE_BUILD,
+  entryPoints: [join(web, 'src', 'terminal', 'terminal.ts')],
+  format: 'iife',
+  outfile: join(dist, 'engine.js'),
+  logLevel: 'warning',
+});
+console.log(`build: ${built} page(s) and the engine in dist/`);

@@ -10,7 +10,13 @@ constexpr std::string_view kProgram = "marlowen";
 std::string help_text(CommandLineOffer offer) {
     std::string text = "Usage: ";
     text += kProgram;
-    text += " [OPTION]\n\n";
+    text += " [OPTION]\n";
+    if (offer.terminal) {
+        text +=
+            "       marlowen parse [OPTION]... [TEXT]...\n"
+            "       marlowen annotate [OPTION]...\n";
+    }
+    text += "\n";
     text += kProductName;
     text +=
         " lives in the tray: select a timestamp anywhere on screen and a card shows it in\n"
@@ -25,6 +31,15 @@ std::string help_text(CommandLineOffer offer) {
     text +=
         "  -h, --help   print this help and exit\n"
         "  --version    print the version and exit\n";
+    if (offer.terminal) {
+        text +=
+            "\nCommands, which need neither a display nor the running program:\n"
+            "  parse        print what the card shows for each text given (or each line of\n"
+            "               standard input)\n"
+            "  annotate     copy standard input to standard output with the reading of each\n"
+            "               timestamp written after it\n"
+            "See 'marlowen parse --help' and 'marlowen annotate --help'.\n";
+    }
     return text;
 }
 

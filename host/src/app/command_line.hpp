@@ -29,6 +29,8 @@ struct CommandLine {
 struct CommandLineOffer {
     // `--card`: where the desktop lets no program grab the shortcut, the user binds this.
     bool card = false;
+    // `marlowen parse` and `marlowen annotate`, which the command in front of the program runs.
+    bool terminal = false;
 };
 
 // `arguments` without the program's own name.

@@ -1,20 +1,10 @@
 #include "pages/embedded_pages.hpp"
 
-#include <zlib.h>
-
 namespace marlowen {
 
 std::optional<std::string> page_bytes(std::string_view name) {
     for (const EmbeddedPage& page : embedded_pages()) {
-        if (page.name != name) continue;
-        std::string out(page.size, '\0');
-        uLongf size = static_cast<uLongf>(page.size);
-        if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, page.data,
-                       static_cast<uLong>(page.packed_size)) != Z_OK ||
-            size != page.size) {
-            return std::nullopt;
-        }
-        return out;
+        if (page.name == name) return inflate_page(page);
     }
     return std::nullopt;
 }

@@ -19,6 +19,9 @@ struct EmbeddedPage {
 // Generated at build time from the built pages.
 const std::vector<EmbeddedPage>& embedded_pages();
 
+// The file's bytes, inflated; nothing when they do not inflate to the size recorded.
+std::optional<std::string> inflate_page(const EmbeddedPage& page);
+
 // The page's bytes, inflated; nothing for a name that is not a page or data that does not inflate.
 std::optional<std::string> page_bytes(std::string_view name);
 

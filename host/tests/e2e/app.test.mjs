@@ -6,7 +6,17 @@ import assert from 'node:assert/strict';
 import { standInBrowser } from './browser.mjs';
 import { click, scrollToEnd } from './pointer.mjs';
 import { chooseFromTrayMenu, trayIcon } from './tray.mjs';
-import { useDesktop, readText, signIn, sleep, waitFor, withTimeout, SCREEN } from './harness.mjs';
+import { resolve } from 'node:path';
+import {
+  useDesktop,
+  readText,
+  signIn,
+  sleep,
+  waitFor,
+  withTimeout,
+  PROGRAM,
+  SCREEN,
+} from './harness.mjs';
 
 const { desktop, home: freshHome, launch } = useDesktop();
 // The account service this build was made against (scripts/test-e2e): its account page is the
@@ -171,7 +181,8 @@ test(
     await toEnd();
     await click(desktop, { x: popup.x + 82, y: popup.y + 290 }); // "Open at login": On
     const entry = await waitFor(() => readText(home.autostartFile), 'the autostart entry');
-    assert.match(entry, /^Exec="[^"]*\/marlowen"$/m);
+    // The command users type, which hands over to the program, not the program's private place.
+    assert.ok(entry.split('\n').includes(`Exec="${resolve(PROGRAM)}"`), entry);
     assert.match(entry, /^Name=Marlowen$/m);
     await toEnd();
     await click(desktop, { x: popup.x + 40, y: popup.y + 290 }); // Off

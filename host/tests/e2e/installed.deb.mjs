@@ -51,15 +51,17 @@ test(
       .split('\n')
       .filter((path) => path && statSync(path).isFile());
     assert.ok(packaged.includes('/usr/bin/marlowen'), packaged.join('\n'));
+    for (const program of ['/usr/lib/marlowen/marlowen', '/usr/lib/marlowen/marlowen-terminal']) {
+      assert.ok(packaged.includes(program), packaged.join('\n'));
+    }
 
     const home = freshHome();
     const app = await launch(home);
     await app.waitMapped('welcome');
     assert.equal(readText(home.settingsFile), '{}');
     await waitFor(() => trayIcon(desktop, app), 'the tray icon');
-    // Start at login names the program's own executable: the installed one, not a link to
-    // somewhere else.
-    assert.equal(readlinkSync(`/proc/${app.process.pid}/exe`), '/usr/bin/marlowen');
+    // The command hands over to the desktop program in the same process.
+    assert.equal(readlinkSync(`/proc/${app.process.pid}/exe`), '/usr/lib/marlowen/marlowen');
 
     // The desktop entry, found by its identifier as a menu finds it, starts the installed
     // program, which hands over to the running one: the popup comes up.

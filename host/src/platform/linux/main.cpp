@@ -22,6 +22,7 @@
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/linux/account/linux_account_work.hpp"
+#include "platform/linux/cli/program_layout.hpp"
 #include "platform/linux/desktop_helpers/gnome_shell_helper.hpp"
 #include "platform/linux/desktop_helpers/kwin_script.hpp"
 #include "platform/linux/desktop_helpers/portal_shortcut.hpp"
@@ -124,7 +125,8 @@ int run(int argc, char** argv) {
     // Read before anything else: the help, the version and a mistyped option touch neither the
     // display nor the running program.
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-    const CommandLine line = read_command_line(arguments, CommandLineOffer{.card = true});
+    const CommandLine line =
+        read_command_line(arguments, CommandLineOffer{.card = true, .terminal = true});
     if (line.answer) {
         std::fputs(line.answer->text.c_str(), line.answer->to_error_stream ? stderr : stdout);
         return line.answer->status;
@@ -156,7 +158,10 @@ int run(int argc, char** argv) {
     if (const int status = materialise_configuration(configuration); status != 0) return status;
 
     GtkShell shell;
-    const auto executable = own_executable().value_or(std::filesystem::path(argv[0]));
+    // Start at login and a desktop's shortcut name the command users type, which executes this
+    // program, rather than the program's private place.
+    const auto own = own_executable().value_or(std::filesystem::path(argv[0]));
+    const auto executable = front_of(own).value_or(own);
     PosixFiles files;
     const SessionFacts facts = environment_session_facts();
     const SessionKind session = choose_desktop_sources(facts).session;

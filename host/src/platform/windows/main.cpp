@@ -124,6 +124,13 @@ int run() {
     // no --card here.
     const std::vector<std::string> words = arguments();
     const std::vector<std::string_view> views(words.begin(), words.end());
+    // The engine runs here only inside the web views; a script host of its own for the console
+    // is not built yet.
+    if (!views.empty() && (views[0] == "parse" || views[0] == "annotate")) {
+        return answer(CommandLine::Answer{
+            "marlowen " + std::string(views[0]) + " is not available on Windows yet.\n", true,
+            kUsageError});
+    }
     if (const CommandLine line = read_command_line(views, CommandLineOffer{}); line.answer) {
         return answer(*line.answer);
     }
