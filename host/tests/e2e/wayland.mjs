@@ -269,6 +269,12 @@ export class SwayDesktop extends Desktop {
     );
   }
 
+  /** The test's pointer moved to `point`, as a hand moves a mouse. */
+  async move(point) {
+    const { width, height } = await this.outputSize();
+    await this.#pointer(`move ${point.x} ${point.y} ${width} ${height}`);
+  }
+
   /** The output's size in logical pixels. */
   async outputSize() {
     const outputs = JSON.parse(await this.as('swaymsg', '-r', '-t', 'get_outputs'));
