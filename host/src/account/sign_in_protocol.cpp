@@ -4,6 +4,7 @@
 
 #include "account/services.hpp"
 #include "base/clock.hpp"
+#include "base/utf8.hpp"
 
 namespace marlowen {
 namespace {
@@ -14,43 +15,6 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 constexpr std::size_t kVerifierBytes = 48;
 constexpr std::size_t kAppStateBytes = 16;
-
-// One UTF-8 sequence starting at `at`: whether it is well-formed, and how many bytes it spans.
-// An ill-formed one spans its maximal valid prefix (at least one byte), which is replaced by one
-// U+FFFD as the Unicode standard recommends.
-struct Utf8Step {
-    bool valid;
-    std::size_t length;
-};
-
-Utf8Step utf8_step(std::string_view bytes, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return {true, 1};
-    std::size_t length = 0;
-    unsigned char second_low = 0x80;
-    unsigned char second_high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) second_low = 0xA0;   // overlong
-        if (lead == 0xED) second_high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) second_low = 0x90;   // overlong
-        if (lead == 0xF4) second_high = 0x8F;  // beyond U+10FFFF
-    } else {
-        return {false, 1};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (at + i >= bytes.size()) return {false, i};
-        const unsigned char low = i == 1 ? second_low : 0x80;
-        const unsigned char high = i == 1 ? second_high : 0xBF;
-        if (byte(at + i) < low || byte(at + i) > high) return {false, i};
-    }
-    return {true, length};
-}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/utf8.hpp"
+
 namespace marlowen {
 
 namespace {
@@ -21,45 +23,10 @@ bool is_white_space(char32_t c) {
 std::vector<char32_t> decode_utf8(std::string_view text) {
     std::vector<char32_t> out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t value = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            value = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            value = lead & 0x0Fu;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            value = lead & 0x07u;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        std::size_t used = 1;
-        for (; used < length && i + used < text.size(); ++used) {
-            const auto byte = static_cast<std::uint8_t>(text[i + used]);
-            const std::uint8_t lo = used == 1 ? low : std::uint8_t{0x80};
-            const std::uint8_t hi = used == 1 ? high : std::uint8_t{0xBF};
-            if (byte < lo || byte > hi) break;
-            value = (value << 6) | (byte & 0x3Fu);
-        }
-        out.push_back(used == length ? value : kReplacement);
-        i += used;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Step step = utf8_step(text, i);
+        out.push_back(step.valid ? utf8_code_point(text, i, step.length) : kReplacement);
+        i += step.length;
     }
     return out;
 }

@@ -19,6 +19,7 @@
 #include "platform/linux/cli/terminal_args.hpp"
 #include "platform/linux/cli/utf8_text.hpp"
 #include "platform/linux/engine/jsc_engine.hpp"
+#include "platform/linux/posix/posix_descriptor.hpp"
 
 namespace marlowen {
 namespace {
@@ -75,18 +76,8 @@ std::string request_json(const TerminalArgs& args) {
     return request.dump();
 }
 
-// Writes everything, or false once the reader has gone (or the output fails otherwise).
-bool write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
+// Everything, or false once the reader has gone (or the output fails otherwise).
+bool write_out(std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); }
 
 void say(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
@@ -144,14 +135,14 @@ int run_parse(JscEngine& engine, const TerminalArgs& args) {
         if (verdict != "confident") status = kUnsure;
         if (verdict == "none") {
             say("marlowen: nothing to convert in \"" + text + "\"\n");
-            return args.json ? write_all("null\n") : true;
+            return args.json ? write_out("null\n") : true;
         }
         if (verdict == "unconfident") {
             say("marlowen: \"" + text + "\" was read, but not confidently\n");
         }
         const std::string out = (args.json || first ? "" : "\n") + body + "\n";
         first = false;
-        return write_all(out);
+        return write_out(out);
     };
     if (!args.texts.empty()) {
         for (const std::string& text : args.texts) {
@@ -243,7 +234,7 @@ bool write_batch(JscEngine& engine, Batch& batch, bool& engine_failed) {
     }
     batch.lines.clear();
     batch.ends.clear();
-    return write_all(out);
+    return write_out(out);
 }
 
 int run_annotate(JscEngine& engine) {
@@ -268,7 +259,7 @@ int run_annotate(JscEngine& engine) {
                 const std::size_t take =
                     newline == std::string_view::npos ? chunk.size() : newline + 1;
                 if (!write_batch(engine, batch, engine_failed) ||
-                    !write_all(chunk.substr(0, take))) {
+                    !write_out(chunk.substr(0, take))) {
                     return 0;
                 }
                 chunk.remove_prefix(take);

@@ -1,38 +1,16 @@
 #include "platform/linux/cli/utf8_text.hpp"
 
+#include "base/utf8.hpp"
+
 namespace marlowen {
 namespace {
 
-// The length of the valid UTF-8 sequence at `at` (NUL not counted as one), or 0.
+// The length of the well-formed sequence at `at`, or 0 where the engine takes U+FFFD for one
+// byte: an ill-formed byte, or a NUL, which ends a text handed to the engine.
 std::size_t sequence_length(std::string_view s, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b = byte(at);
-    if (b == 0) return 0;
-    if (b < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (b >= 0xc2 && b <= 0xdf) {
-        length = 2;
-    } else if (b >= 0xe0 && b <= 0xef) {
-        length = 3;
-        if (b == 0xe0) low = 0xa0;   // no overlong forms
-        if (b == 0xed) high = 0x9f;  // no surrogates
-    } else if (b >= 0xf0 && b <= 0xf4) {
-        length = 4;
-        if (b == 0xf0) low = 0x90;
-        if (b == 0xf4) high = 0x8f;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > s.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char c = byte(at + i);
-        const unsigned char lo = i == 1 ? low : static_cast<unsigned char>(0x80);
-        const unsigned char hi = i == 1 ? high : static_cast<unsigned char>(0xbf);
-        if (c < lo || c > hi) return 0;
-    }
-    return length;
+    if (s[at] == '\0') return 0;
+    const Utf8Step step = utf8_step(s, at);
+    return step.valid ? step.length : 0;
 }
 
 }  // namespace

@@ -2,7 +2,25 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
 namespace marlowen {
+
+// Writes every byte, going on after interruptions and short writes; false on any other failure
+// (a reader that has gone, a full disk).
+inline bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 // Closes a descriptor on every path out of a function.
 class Descriptor {

@@ -15,18 +15,6 @@
 namespace marlowen {
 namespace {
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 std::atomic<unsigned> g_temporary_counter{0};
 
 // A fresh name beside the target; O_EXCL below makes sure nothing is overwritten.
