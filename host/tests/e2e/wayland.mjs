@@ -167,6 +167,13 @@ export class SwayDesktop extends Desktop {
     this.program = join(bin, 'marlowen');
     copyFileSync(PROGRAM, this.program);
     chmodSync(this.program, 0o755);
+    // The programs the command hands over to, where an installed command finds them.
+    const lib = join(this.root, 'lib', 'marlowen');
+    mkdirSync(lib, { recursive: true });
+    for (const name of ['marlowen', 'marlowen-terminal']) {
+      copyFileSync(join(dirname(PROGRAM), 'lib', 'marlowen', name), join(lib, name));
+      chmodSync(join(lib, name), 0o755);
+    }
     // The session's environment: nothing of the machine's own session leaks in.
     const base = {
       PATH: `${bin}:${process.env.PATH}`,
