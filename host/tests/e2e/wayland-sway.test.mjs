@@ -64,28 +64,24 @@ test('a double-click on an epoch in a native terminal, with a pointer the compos
   await desktop.screenshot(join(tmpdir(), 'marlowen-sway-double-click.png'));
 });
 
-// Once the card has been shown, Sway leaves the window where the card stood when it is shown
-// again as the pill: the pill is placed for the terminal's corner but stands at the card's.
-test(
-  'after the card was shown, a later pill in the same terminal stands at the terminal',
-  { todo: 'Sway keeps the window at the place of the card when it is mapped again' },
-  async () => {
-    const app = await launch({});
-    const terminal = await doubleClickEpoch(app);
-    const corner = await expectedPoint(terminal);
-    const card = await assertCardCommand(app);
-    // The hand goes over the card and back into the terminal.
-    await desktop.move({ x: card.x + 40, y: card.y + 40 });
-    await sleep(300);
-    await desktop.move({ x: corner.x + 12, y: corner.y - 18 });
-    await sleep(300);
-    await desktop.selectPrimary('hello');
-    await app.waitMapped('card', false, 5000);
-    await desktop.doubleClick({ x: corner.x + 12, y: corner.y - 18 });
-    const pill = await app.waitMapped('card', true, 15000);
-    assertPillAt(pill, corner);
-  },
-);
+// The card's window is unmanaged here: after it stood as the card, the pill it becomes must stand
+// where it is placed (at the terminal), not where the card stood.
+test('after the card was shown, a later pill in the same terminal stands at the terminal', async () => {
+  const app = await launch({});
+  const terminal = await doubleClickEpoch(app);
+  const corner = await expectedPoint(terminal);
+  const card = await assertCardCommand(app);
+  // The hand goes over the card and back into the terminal.
+  await desktop.move({ x: card.x + 40, y: card.y + 40 });
+  await sleep(300);
+  await desktop.move({ x: corner.x + 12, y: corner.y - 18 });
+  await sleep(300);
+  await desktop.selectPrimary('hello');
+  await app.waitMapped('card', false, 5000);
+  await desktop.doubleClick({ x: corner.x + 12, y: corner.y - 18 });
+  const pill = await app.waitMapped('card', true, 15000);
+  assertPillAt(pill, corner);
+});
 
 test('the selection the desktop held before the program started never shows a pill', async () => {
   await desktop.selectPrimary('1730793600');

@@ -164,7 +164,7 @@ bool GtkShell::set_logical_size(std::string_view label, double w, double h) {
 bool GtkShell::set_logical_position(std::string_view label, double x, double y) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
-    gtk_window_move(w, to_pixel(x), to_pixel(y));
+    move_window(label, w, to_pixel(x), to_pixel(y));
     return true;
 }
 
@@ -172,8 +172,20 @@ bool GtkShell::set_physical_position(std::string_view label, std::int32_t x, std
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
     const double scale = window_scale(w);
-    gtk_window_move(w, to_pixel(x / scale), to_pixel(y / scale));
+    move_window(label, w, to_pixel(x / scale), to_pixel(y / scale));
     return true;
+}
+
+void GtkShell::move_window(std::string_view label, GtkWindow* w, int x, int y) {
+    gtk_window_move(w, x, y);
+    // GTK applies a move of a hidden window when it maps it, from where it believes the window
+    // stands; nobody tells it where an unmanaged window stands, so after a hide it may keep the
+    // old place (the pill showing where the card stood). The native window is moved as well.
+    const GtkNative* found = native(label);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    if (found != nullptr && found->unmanaged && gdk_window != nullptr) {
+        gdk_window_move(gdk_window, x, y);
+    }
 }
 
 std::optional<Size> GtkShell::physical_size(std::string_view label) {

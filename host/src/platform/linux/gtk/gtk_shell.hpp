@@ -17,6 +17,8 @@ struct GtkNative {
     WebKitWebView* view;
     // The rounded corners its page draws, cut into the window where clear pixels are not shown.
     double corner_radius = 0;
+    // No window manager places it (the card under Wayland): it is moved on the X server itself.
+    bool unmanaged = false;
 };
 
 // The shell on GTK: each window with one web view; events delivered to the pages through the
@@ -68,6 +70,8 @@ class GtkShell final : public ShellBase<GtkNative> {
                          const std::string& payload_json) override;
 
   private:
+    // Moves the window, and the native one too where no window manager places it.
+    void move_window(std::string_view label, GtkWindow* w, int x, int y);
     std::function<void()> m_make_pages;
     void apply_compositing(std::string_view label);
     static void on_composited_changed(GdkScreen* screen, gpointer shell);

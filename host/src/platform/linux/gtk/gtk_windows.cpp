@@ -113,10 +113,12 @@ std::expected<void, std::string> create_windows(GtkShell& shell) {
         // Wayland compositors manage XWayland's windows their own way: Sway centres a tooltip
         // and gives it the focus. Unmanaged, the card stays where it is put and never takes
         // the focus.
-        if (spec.label == kCardLabel && std::getenv("WAYLAND_DISPLAY") != nullptr) {
+        const bool unmanaged =
+            spec.label == kCardLabel && std::getenv("WAYLAND_DISPLAY") != nullptr;
+        if (unmanaged) {
             gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(window)), TRUE);
         }
-        shell.add_window(std::string(spec.label), GtkNative{window, nullptr});
+        shell.add_window(std::string(spec.label), GtkNative{window, nullptr, 0, unmanaged});
         // Lives as long as the window, which lives as long as the process.
         auto* handlers = new WindowHandlers{&shell, spec.label};
         g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), handlers);
