@@ -29,7 +29,8 @@ add_custom_command(OUTPUT "${windows_pages_cpp}"
 find_library(MARLOWEN_MINGW_ZLIB NAMES libz.a REQUIRED)
 
 # The pages held in memory and their inflation.
-add_library(marlowen_win32_pages STATIC src/pages/embedded_pages.cpp "${windows_pages_cpp}")
+add_library(marlowen_win32_pages STATIC src/pages/embedded_pages.cpp src/pages/inflate_page.cpp
+  "${windows_pages_cpp}")
 target_include_directories(marlowen_win32_pages PUBLIC src)
 target_link_libraries(marlowen_win32_pages PUBLIC "${MARLOWEN_MINGW_ZLIB}")
 target_compile_options(marlowen_win32_pages PRIVATE ${MARLOWEN_WARNINGS})

@@ -127,7 +127,9 @@ const DESKTOPS = [
       if (desktop.traits.globalShortcutsPortal) await desktop.acceptShortcutDialog();
       await desktop.selectPrimary(DATE);
       await sleep(500);
+      const focus = await desktop.activeWindow();
       await desktop.pressKeys('Alt_L', 'Shift_L', 'e');
+      return focus;
     },
   },
 ];
@@ -161,8 +163,11 @@ for (const row of DESKTOPS) {
         'Alt+Shift+E shows the whole card for the current selection; the focus stays',
         { skip: row.shortcut ? false : row.noShortcut },
         async () => {
-          const { app, focus } = await row.scene(desktop, launch);
-          await row.shortcut(desktop, app);
+          const scene = await row.scene(desktop, launch);
+          const { app } = scene;
+          // Where the desktop first asks the user in a dialog of its own, the focus the key
+          // must leave alone is the one after the dialog.
+          const focus = (await row.shortcut(desktop, app)) ?? scene.focus;
           // The selection may show its pill first: only the whole card counts.
           let last;
           await waitFor(

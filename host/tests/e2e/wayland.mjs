@@ -862,25 +862,27 @@ export class GnomeDesktop extends SwayDesktop {
     // The dialog fades in: the button is looked for on a picture taken once it has settled.
     await sleep(1500);
     const shot = await this.screenshot(join(this.root, 'dialog.png'));
+    // The picture is in the screen's pixels, the frame in the stage's (half of them at scale 2).
+    const stageWidth = await this.eval('JSON.stringify(global.stage.width)');
+    const { stdout: size } = await run('identify', ['-format', '%w', shot]);
+    const r = Number(size) / Number(stageWidth) || 1;
+    const box = {
+      x: Math.round(frame.x * r),
+      y: Math.round(frame.y * r),
+      w: Math.round(frame.w * r),
+      h: Math.round(frame.h * r),
+    };
     const { stdout } = await run(
       'convert',
-      [
-        shot,
-        '-crop',
-        `${frame.w}x${frame.h}+${frame.x}+${frame.y}`,
-        '+repage',
-        '-depth',
-        '8',
-        'rgb:-',
-      ],
+      [shot, '-crop', `${box.w}x${box.h}+${box.x}+${box.y}`, '+repage', '-depth', '8', 'rgb:-'],
       { encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 },
     );
     // Adwaita's accent blue (#3584e4) and its hover and dark shades.
     const accent = (r, g, b) => r < 90 && g > 100 && g < 160 && b > 190;
     let found = { n: 0, x: 0, y: 0 };
-    for (let y = 0; y < frame.h; y++) {
-      for (let x = 0; x < frame.w; x++) {
-        const i = (y * frame.w + x) * 3;
+    for (let y = 0; y < box.h; y++) {
+      for (let x = 0; x < box.w; x++) {
+        const i = (y * box.w + x) * 3;
         if (accent(stdout[i], stdout[i + 1], stdout[i + 2])) {
           found = { n: found.n + 1, x: found.x + x, y: found.y + y };
         }
@@ -888,8 +890,8 @@ export class GnomeDesktop extends SwayDesktop {
     }
     if (found.n < 50) throw new Error(`no Add button on the dialog ${JSON.stringify(frame)}`);
     const at = {
-      x: frame.x + Math.round(found.x / found.n),
-      y: frame.y + Math.round(found.y / found.n),
+      x: frame.x + Math.round(found.x / found.n / r),
+      y: frame.y + Math.round(found.y / found.n / r),
     };
     await this.click(at.x, at.y);
     await waitFor(
