@@ -123,12 +123,25 @@ const DESKTOPS = [
     /** A real Alt+Shift+E from the shell's virtual keyboard. Where GNOME has the shortcuts
      * portal, the program's binding is first added in the portal's dialog, as the user adds
      * it; elsewhere the program's Shell extension binds the key itself. */
-    async shortcut(desktop) {
+    async shortcut(desktop, app) {
       if (desktop.traits.globalShortcutsPortal) await desktop.acceptShortcutDialog();
       await desktop.selectPrimary(DATE);
       await sleep(500);
       const focus = await desktop.activeWindow();
       await desktop.pressKeys('Alt_L', 'Shift_L', 'e');
+      if (!desktop.traits.globalShortcutsPortal) {
+        // The helper holds the key from the moment the program, once started, asks it to: a
+        // press that came before that (a loaded machine starts slowly) is pressed again.
+        const card = await waitFor(
+          async () => {
+            const i = await app.info('card');
+            return i.mapped && i.w > 200 ? i : undefined;
+          },
+          'the card',
+          4000,
+        ).catch(() => undefined);
+        if (!card) await desktop.pressKeys('Alt_L', 'Shift_L', 'e');
+      }
       return focus;
     },
   },
