@@ -118,12 +118,6 @@ const char* session_name(SessionKind kind) {
     return "wayland";
 }
 
-void note_pointer(std::optional<SeenPointer>& last_seen, ScreenPoint point,
-                  std::chrono::steady_clock::time_point now) {
-    if (last_seen && last_seen->point == point) return;
-    last_seen = SeenPointer{point, now};
-}
-
 std::optional<ScreenPoint> fallback_pointer(std::optional<SeenPointer> last_seen,
                                             std::chrono::steady_clock::time_point now,
                                             std::optional<Rect> focused_content) {

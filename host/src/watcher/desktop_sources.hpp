@@ -83,13 +83,6 @@ struct SeenPointer {
     std::chrono::steady_clock::time_point at;
 };
 
-// Takes a pointer position XWayland reported at a raw motion. A position that did not change
-// keeps the moment it was first seen: XWayland still hears of motion while the pointer is over
-// a native window, but keeps reporting where the pointer left its own windows (the card's
-// corner, once the card was shown), which says nothing about the selection.
-void note_pointer(std::optional<SeenPointer>& last_seen, ScreenPoint point,
-                  std::chrono::steady_clock::time_point now);
-
 // Older than this, the last pointer XWayland saw says nothing about a selection made now.
 inline constexpr std::chrono::seconds kRecentPointer{3};
 

@@ -259,19 +259,6 @@ TEST(FallbackPointer, RecentXWaylandPointerElseTheFocusedWindowsCorner) {
     EXPECT_FALSE(fallback_pointer(std::nullopt, t0, std::nullopt));
 }
 
-// XWayland goes on reporting motion while the pointer is over a native window, at the place the
-// pointer left its own windows: a position that stands still is not a fresh one.
-TEST(FallbackPointer, APositionThatStandsStillAtEveryMotionGrowsOld) {
-    const Rect content{642, 25, 636, 773};
-    std::optional<SeenPointer> seen;
-    note_pointer(seen, {1000, 40}, t0);  // the pointer left the card at its corner
-    for (auto at = t0; at <= t0 + 5s; at += 500ms) note_pointer(seen, {1000, 40}, at);
-    EXPECT_EQ(fallback_pointer(seen, t0 + 5s, content), (ScreenPoint{650, 51}));
-    // Moving over an XWayland window again, it is fresh at once.
-    note_pointer(seen, {1010, 44}, t0 + 6s);
-    EXPECT_EQ(fallback_pointer(seen, t0 + 6s, content), (ScreenPoint{1010, 44}));
-}
-
 // Trimmed from a real answer of Sway 1.7: a tiled xterm and a focused foot beside it.
 constexpr const char* kSwayTree = R"({"type":"root","focused":false,"rect":{"x":0,"y":0,
  "width":1280,"height":800},"nodes":[{"type":"output","name":"HEADLESS-1","focused":false,

@@ -34,7 +34,6 @@ class WlDataControl {
     // Binds the compositor's global of that interface at `version`; nothing when it offers
     // none at that version. Typed as the generated code's interface description.
     void* bind(const struct wl_interface& interface, std::uint32_t version);
-    wl_display* display() const { return m_display; }
 
     // Binds the protocol `feed` names and reports every change of either selection, with
     // whether it now holds text, and the end of the watch when the compositor takes it away.

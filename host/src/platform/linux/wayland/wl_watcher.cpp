@@ -389,8 +389,7 @@ class WlWatcherBackend final : public WatcherBackend {
         const auto pointer = x11::query_pointer(m_watch_display);
         if (!pointer) return;
         std::lock_guard lock(m_shared.pointer_mutex);
-        marlowen::note_pointer(m_shared.last_pointer, ScreenPoint{pointer->x, pointer->y},
-                               Clock::now());
+        m_shared.last_pointer = SeenPointer{ScreenPoint{pointer->x, pointer->y}, Clock::now()};
     }
 
     void watch_loop(std::stop_token stop) {
