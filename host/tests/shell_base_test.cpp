@@ -67,7 +67,15 @@ class MemoryShell final : public ShellBase<std::string> {
                          const std::string& payload_json) override {
         delivered.push_back({native, event, payload_json});
     }
+    void event_held(std::string_view label, std::string_view event,
+                    const std::string& payload_json) override {
+        held.push_back({std::string(label), std::string(event), payload_json});
+    }
 
+  public:
+    std::vector<Delivery> held;
+
+  protected:
   private:
     bool set(std::string_view label, bool shown) {
         if (native(label) == nullptr) return false;
@@ -163,6 +171,27 @@ TEST(ShellBaseHeldEvents, APageThatHasNotSpokenKeepsOnlyTheNewestSettings) {
     shell.delivered.clear();
     shell.page_spoke("popup");
     EXPECT_EQ(shell.delivered, (std::vector<Delivery>{{"popup", "settings", R"({"a":99})"}}));
+}
+
+// Pages that were let go and are made again must speak before they get events; the backend hears
+// of each event held for one window, which may bring the pages back, and of no broadcast.
+TEST_F(ShellBaseTest, AfterThePagesWentEventsWaitForTheNewPagesAndTheBackendHearsOfThem) {
+    shell.pages_gone();
+    shell.emit_all("settings", Json{{"a", 1}});
+    shell.emit_to("card", "selection", Json{{"text", "1"}});
+    shell.run_main();
+    EXPECT_TRUE(shell.delivered.empty());
+    EXPECT_EQ(shell.held, (std::vector<Delivery>{{"card", "selection", R"({"text":"1"})"}}));
+
+    shell.page_spoke("card");
+    const std::vector<Delivery> card{{"card", "settings", R"({"a":1})"},
+                                     {"card", "selection", R"({"text":"1"})"}};
+    EXPECT_EQ(shell.delivered, card);
+    shell.delivered.clear();
+    shell.emit_to("card", "dismiss", Json(nullptr));
+    shell.run_main();
+    EXPECT_EQ(shell.delivered, (std::vector<Delivery>{{"card", "dismiss", "null"}}));
+    EXPECT_EQ(shell.held.size(), 1u);
 }
 
 TEST_F(ShellBaseTest, EventsForNoWindowAreRefused) {

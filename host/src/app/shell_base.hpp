@@ -63,6 +63,12 @@ class ShellBase : public Shell {
         }
     }
 
+    // The backend has dropped every page (main thread): each must speak again before it is
+    // handed events.
+    void pages_gone() {
+        for (Entry& entry : m_windows) entry.spoke = false;
+    }
+
     // The backend's window lost the focus (main thread): a transient panel hides.
     void window_deactivated(std::string_view label) {
         const WindowSpec* spec = window_spec(label);
@@ -88,6 +94,9 @@ class ShellBase : public Shell {
     // On the main thread: hands the event (its payload as a JSON text) to the window's page.
     virtual void deliver_to_view(Native& native, const std::string& event,
                                  const std::string& payload_json) = 0;
+    // On the main thread: an event for the window `label` was held, its page not having spoken
+    // yet; a backend that lets pages go may bring them back for it.
+    virtual void event_held(std::string_view, std::string_view, const std::string&) {}
 
   private:
     // A page still loading has no bridge to take an event: what it would lose (the shortcut
@@ -116,6 +125,7 @@ class ShellBase : public Shell {
                     deliver_to_view(entry.native, event, payload);
                 } else {
                     hold(entry, event, payload);
+                    if (!label.empty()) event_held(label, event, payload);
                 }
             }
         });

@@ -18,6 +18,7 @@
 #include "app/identity.hpp"
 #include "app/log_file.hpp"
 #include "app/paths.hpp"
+#include "app/quiet_period.hpp"
 #include "app/start_up.hpp"
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
@@ -110,9 +111,11 @@ void write_doubled_icons_soon(const Configuration& configuration) {
 }
 
 void load_pages_soon(GtkShell& shell, HostCore& core) {
-    shell.make_pages_later([&shell, &core] {
-        if (auto made = create_pages(shell, core); !made) fail(build_failure(made.error()));
-    });
+    shell.make_pages_later(
+        [&shell, &core] {
+            if (auto made = create_pages(shell, core); !made) fail(build_failure(made.error()));
+        },
+        [&shell] { drop_pages(shell); }, quiet_period(std::getenv("MARLOWEN_IDLE_AFTER")));
     g_idle_add(
         [](gpointer data) -> gboolean {
             static_cast<GtkShell*>(data)->make_pages_now();

@@ -52,9 +52,13 @@ void GtkShell::follow_compositing() {
     GdkScreen* screen = gdk_screen_get_default();
     GtkNative* card = native(kCardLabel);
     if (screen == nullptr || card == nullptr || card->view == nullptr) return;
-    m_composited = gdk_screen_is_composited(screen) != FALSE;
-    g_signal_connect(screen, "composited-changed", G_CALLBACK(on_composited_changed), this);
-    g_signal_connect(card->window, "size-allocate", G_CALLBACK(on_card_allocated), this);
+    // The screen and the window are followed once; each new view of the card's page anew.
+    if (!m_following_compositing) {
+        m_following_compositing = true;
+        m_composited = gdk_screen_is_composited(screen) != FALSE;
+        g_signal_connect(screen, "composited-changed", G_CALLBACK(on_composited_changed), this);
+        g_signal_connect(card->window, "size-allocate", G_CALLBACK(on_card_allocated), this);
+    }
     g_signal_connect(card->view, "load-changed", G_CALLBACK(on_card_loaded), this);
     apply_compositing(kCardLabel);
 }

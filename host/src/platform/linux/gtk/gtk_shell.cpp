@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "app/identity.hpp"
 #include "app/page_bridge.hpp"
+#include "app/window_table.hpp"
 #include "platform/linux/gtk/gtk_main_thread.hpp"
 #include "platform/linux/gtk/wk_bridge.hpp"
 #include "platform/linux/x11/x11_support.hpp"
@@ -81,12 +83,63 @@ std::optional<bool> GtkShell::is_visible(std::string_view label) {
     return gtk_widget_get_visible(GTK_WIDGET(w)) != FALSE;
 }
 
+void GtkShell::make_pages_later(std::function<void()> make, std::function<void()> drop,
+                                std::chrono::seconds quiet) {
+    m_make_pages = std::move(make);
+    m_drop_pages = std::move(drop);
+    m_quiet = quiet;
+}
+
 void GtkShell::make_pages_now() {
-    if (!m_make_pages) return;
-    const std::function<void()> make = std::move(m_make_pages);
-    m_make_pages = nullptr;
-    make();
+    quiet_ends();
+    if (m_pages_up || !m_make_pages) return;
+    m_pages_up = true;
+    m_make_pages();
     give_back_heap_soon();
+    // Made for no window (at start-up, or for a selection that shows nothing): they wait for one
+    // as after a hide.
+    quiet_begins();
+}
+
+void GtkShell::quiet_begins() {
+    if (!m_pages_up || !m_drop_pages || m_quiet_source != 0) return;
+    for (const auto& spec : kWindowTable) {
+        if (is_visible(spec.label).value_or(false)) return;
+    }
+    m_quiet_source = g_timeout_add_seconds(
+        static_cast<guint>(m_quiet.count()),
+        [](gpointer data) -> gboolean {
+            auto* shell = static_cast<GtkShell*>(data);
+            shell->m_quiet_source = 0;
+            shell->drop_pages();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void GtkShell::quiet_ends() {
+    if (m_quiet_source == 0) return;
+    g_source_remove(m_quiet_source);
+    m_quiet_source = 0;
+}
+
+void GtkShell::drop_pages() {
+    for (const auto& spec : kWindowTable) {
+        if (is_visible(spec.label).value_or(false)) return;
+    }
+    m_pages_up = false;
+    m_drop_pages();
+    pages_gone();
+    give_back_heap_soon();
+}
+
+void GtkShell::event_held(std::string_view label, std::string_view event,
+                          const std::string& payload_json) {
+    // The card's page answers a selection; every other event waits for its page to come for
+    // its own reason, and a page that comes reads the state afresh anyway.
+    if (m_pages_up || label != kCardLabel || event != "selection") return;
+    if (m_selection_gate && !m_selection_gate(payload_json)) return;
+    make_pages_now();
 }
 
 bool GtkShell::show(std::string_view label) {
@@ -102,11 +155,13 @@ bool GtkShell::hide(std::string_view label) {
     if (w == nullptr) return false;
     gtk_widget_hide(GTK_WIDGET(w));
     give_back_heap_soon();
+    quiet_begins();
     return true;
 }
 
 GtkShell::~GtkShell() {
     if (m_heap_source != 0) g_source_remove(m_heap_source);
+    quiet_ends();
 }
 
 void GtkShell::give_back_heap_soon() {

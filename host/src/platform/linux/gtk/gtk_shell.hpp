@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,12 +50,22 @@ class GtkShell final : public ShellBase<GtkNative> {
     void set_corner_radius(std::string_view label, double radius) override;
     // From now on, the card follows the screen's compositing manager as it comes and goes: with
     // one, the page draws on a clear margin; without one, the page is opaque and the window's
-    // corners are cut (main thread, once the windows exist).
+    // corners are cut (main thread, each time the pages are made).
     void follow_compositing();
     // The web views and their pages come once the tray is up (`make_pages_now` from the event
     // loop); a window shown before then gets them first, so that it never shows without its page.
-    void make_pages_later(std::function<void()> make) { m_make_pages = std::move(make); }
+    // After `quiet` with every window hidden they go again (`drop`: the views, their context and
+    // with them the web and network processes), and come back as they first came: for a window
+    // shown, or for a selection the card's page must answer.
+    void make_pages_later(std::function<void()> make, std::function<void()> drop,
+                          std::chrono::seconds quiet);
     void make_pages_now();
+    bool pages_up() const { return m_pages_up; }
+    // Whether a selection (the event's JSON) is worth bringing the pages back for, asked only
+    // while they are away; without one, every selection brings them.
+    void set_selection_gate(std::function<bool(const std::string&)> gate) {
+        m_selection_gate = std::move(gate);
+    }
     std::optional<SystemWindow> active_window() override;
     std::optional<SystemWindow> system_window(std::string_view label) override;
     bool activate_window(SystemWindow window) override;
@@ -68,11 +79,22 @@ class GtkShell final : public ShellBase<GtkNative> {
     void post_to_main(std::function<void()> task) override;
     void deliver_to_view(GtkNative& native, const std::string& event,
                          const std::string& payload_json) override;
+    void event_held(std::string_view label, std::string_view event,
+                    const std::string& payload_json) override;
 
   private:
     // Moves the window, and the native one too where no window manager places it.
     void move_window(std::string_view label, GtkWindow* w, int x, int y);
+    // Every window hidden: the quiet period starts, unless it runs already.
+    void quiet_begins();
+    void quiet_ends();
+    void drop_pages();
     std::function<void()> m_make_pages;
+    std::function<void()> m_drop_pages;
+    std::function<bool(const std::string&)> m_selection_gate;
+    std::chrono::seconds m_quiet{0};
+    bool m_pages_up = false;
+    guint m_quiet_source = 0;
     void apply_compositing(std::string_view label);
     static void on_composited_changed(GdkScreen* screen, gpointer shell);
     static void on_card_allocated(GtkWidget* window, GdkRectangle* allocation, gpointer shell);
@@ -83,6 +105,7 @@ class GtkShell final : public ShellBase<GtkNative> {
 
     int m_exit_status = 0;
     bool m_composited = true;
+    bool m_following_compositing = false;
     guint m_heap_source = 0;
 };
 

@@ -128,6 +128,7 @@ std::expected<void, std::string> create_windows(GtkShell& shell) {
 }
 
 std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core) {
+    // The views keep it as long as they live: it ends with the last of them.
     WebKitWebContext* context = make_page_context();
     WebKitSettings* settings = make_page_settings();
     WebKitWebView* first_view = nullptr;
@@ -171,8 +172,23 @@ std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core) {
             load_after(card_view, view, spec.page);
     }
     g_object_unref(settings);
+    g_object_unref(context);
     shell.follow_compositing();
     return {};
+}
+
+void drop_pages(GtkShell& shell) {
+    for (const WindowSpec& spec : kWindowTable) {
+        GtkNative* native = shell.native(spec.label);
+        if (native == nullptr || native->view == nullptr) continue;
+        // A page still waiting for its window to show waits no more: its view goes.
+        g_signal_handlers_disconnect_matched(native->window, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                             reinterpret_cast<gpointer>(load_on_first_show),
+                                             nullptr);
+        // The window held the view's only reference.
+        gtk_container_remove(GTK_CONTAINER(native->window), GTK_WIDGET(native->view));
+        native->view = nullptr;
+    }
 }
 
 unsigned long card_window_xid(GtkShell& shell) {

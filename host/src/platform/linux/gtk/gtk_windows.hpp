@@ -19,6 +19,11 @@ std::expected<void, std::string> create_windows(GtkShell& shell);
 // An error names what could not be made.
 std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core);
 
+// Takes the views out of their windows, which stay: with the views go their pages, the web
+// context and its web and network processes. Events for the windows wait until create_pages
+// has made the views again and each page has spoken.
+void drop_pages(GtkShell& shell);
+
 // The card window's X11 toplevel, for the selection watcher; 0 when it has none.
 unsigned long card_window_xid(GtkShell& shell);
 

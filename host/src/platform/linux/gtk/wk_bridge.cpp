@@ -68,10 +68,14 @@ WebKitUserContentManager* make_bridge(HostCore&) {
 
 void attach_bridge(WebKitUserContentManager* manager, WebKitWebView* view, HostCore& core,
                    std::string_view label) {
-    // Lives as long as the view, which lives as long as the process.
+    // Goes with the manager, which goes with the view: views are made again after a quiet
+    // period, and each set must leave nothing behind.
     auto* channel = new ViewChannel{&core, view, label};
     const std::string signal = "script-message-with-reply-received::" + std::string(kWebKitChannel);
-    g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_command), channel);
+    g_signal_connect_data(
+        manager, signal.c_str(), G_CALLBACK(on_command), channel,
+        [](gpointer data, GClosure*) { delete static_cast<ViewChannel*>(data); },
+        G_CONNECT_DEFAULT);
 }
 
 void post_to_page(WebKitWebView* view, const std::string& message) {
