@@ -2,6 +2,8 @@
 // object whose functions take and give text only, so that the host needs to know nothing of the
 // engine's records.
 import { isConfident, parse } from '../engine/index.ts';
+import { cleanSettings, parseOptions } from '../ui/settings-model.ts';
+import { selectionOutcome } from '../ui/trigger.ts';
 import { annotateSetup, lineEdits, type AnnotateSetup } from './annotate.ts';
 import { cardText } from './card-text.ts';
 import { resolveRequest, type Resolved, type TerminalRequest } from './options.ts';
@@ -71,4 +73,30 @@ function annotate(batch: string): string {
   return out;
 }
 
-(globalThis as Record<string, unknown>).marlowen = { configure, read, annotate };
+/**
+ * What the card's page would bring up for a selection (the host's `selection` event, as JSON)
+ * under the settings (the stored record, as JSON): "pill", "card", "ignored" or "unsure". The
+ * desktop program asks it while the pages are away, to bring them back only for a pill or a card.
+ */
+function selection(settingsJson: string, eventJson: string): string {
+  const read = (json: string): unknown => {
+    try {
+      return JSON.parse(json);
+    } catch {
+      return undefined;
+    }
+  };
+  const parsed = read(eventJson);
+  if (!parsed || typeof parsed !== 'object') return 'unsure';
+  const event = parsed as Record<string, unknown>;
+  // Settings that do not read are the defaults, as the pages take them.
+  const s = cleanSettings(read(settingsJson));
+  const text = typeof event['text'] === 'string' ? event['text'] : '';
+  return selectionOutcome(
+    s.trigger,
+    { alt: event['alt'] === true, force: event['force'] === true },
+    () => parse(text, parseOptions(s)),
+  );
+}
+
+(globalThis as Record<string, unknown>).marlowen = { configure, read, annotate, selection };

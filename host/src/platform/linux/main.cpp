@@ -29,6 +29,7 @@
 #include "platform/linux/desktop_helpers/portal_shortcut.hpp"
 #include "platform/linux/desktop_helpers/session_bus.hpp"
 #include "platform/linux/desktop_helpers/shortcut_fallback.hpp"
+#include "platform/linux/engine/selection_gate.hpp"
 #include "platform/linux/gtk/gtk_desktop.hpp"
 #include "platform/linux/gtk/gtk_main_thread.hpp"
 #include "platform/linux/gtk/gtk_shell.hpp"
@@ -110,7 +111,12 @@ void write_doubled_icons_soon(const Configuration& configuration) {
         theme, [](gpointer data) { delete static_cast<std::filesystem::path*>(data); });
 }
 
-void load_pages_soon(GtkShell& shell, HostCore& core) {
+void load_pages_soon(GtkShell& shell, HostCore& core, SelectionGate& gate) {
+    shell.set_selection_gate(
+        [&core, &gate](const std::string& event) {
+            return gate.wants_page(to_compact_json(core.state().settings_snapshot().value), event);
+        },
+        [&gate] { gate.release(); });
     shell.make_pages_later(
         [&shell, &core] {
             if (auto made = create_pages(shell, core); !made) fail(build_failure(made.error()));
@@ -160,6 +166,7 @@ int run(int argc, char** argv) {
                                 any_doubled_monitor(display)};
     if (const int status = materialise_configuration(configuration); status != 0) return status;
 
+    SelectionGate gate;
     GtkShell shell;
     // Start at login and a desktop's shortcut name the command users type, which executes this
     // program, rather than the program's private place.
@@ -211,14 +218,14 @@ int run(int argc, char** argv) {
         .account_work = make_linux_account_work(),
         .create_windows = [&shell](HostCore&) { return create_windows(shell); },
         .create_tray =
-            [&configuration, &shell](HostCore& core) {
+            [&configuration, &shell, &gate](HostCore& core) {
                 auto tray = create_tray(core, configuration.icon_theme);
                 // The pages follow once the event loop has put the tray icon up: the engine's
                 // display set-up alone holds the main thread for some 150 ms, and no one sees
                 // the hidden windows until their pages have loaded anyway. A window shown
                 // earlier (the first run's welcome) gets them before it shows.
                 if (tray) {
-                    load_pages_soon(shell, core);
+                    load_pages_soon(shell, core, gate);
                     write_doubled_icons_soon(configuration);
                 }
                 return tray;

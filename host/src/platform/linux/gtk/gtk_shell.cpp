@@ -11,6 +11,7 @@
 #include "app/window_table.hpp"
 #include "platform/linux/gtk/gtk_main_thread.hpp"
 #include "platform/linux/gtk/wk_bridge.hpp"
+#include "platform/linux/posix/page_out.hpp"
 #include "platform/linux/x11/x11_support.hpp"
 
 namespace marlowen {
@@ -94,6 +95,7 @@ void GtkShell::make_pages_now() {
     quiet_ends();
     if (m_pages_up || !m_make_pages) return;
     m_pages_up = true;
+    if (m_release_gate) m_release_gate();
     m_make_pages();
     give_back_heap_soon();
     // Made for no window (at start-up, or for a selection that shows nothing): they wait for one
@@ -138,7 +140,11 @@ void GtkShell::event_held(std::string_view label, std::string_view event,
     // The card's page answers a selection; every other event waits for its page to come for
     // its own reason, and a page that comes reads the state afresh anyway.
     if (m_pages_up || label != kCardLabel || event != "selection") return;
-    if (m_selection_gate && !m_selection_gate(payload_json)) return;
+    if (m_selection_gate && !m_selection_gate(payload_json)) {
+        // What the answer took is given back with the heap, as after a hide.
+        give_back_heap_soon();
+        return;
+    }
     make_pages_now();
 }
 
@@ -173,8 +179,15 @@ void GtkShell::give_back_heap_soon() {
     m_heap_source = g_timeout_add_seconds(
         kTrimDelaySeconds,
         [](gpointer data) -> gboolean {
-            static_cast<GtkShell*>(data)->m_heap_source = 0;
+            auto* shell = static_cast<GtkShell*>(data);
+            shell->m_heap_source = 0;
+            // With the pages away, the script context that answered selections meanwhile goes
+            // too, and the program waits with a fraction of the code it ran: the rest of the
+            // engine's libraries need not stay in its memory.
+            const bool away = !shell->m_pages_up;
+            if (away && shell->m_release_gate) shell->m_release_gate();
             malloc_trim(0);
+            if (away) page_out_file_mappings();
             return G_SOURCE_REMOVE;
         },
         this);

@@ -62,9 +62,12 @@ class GtkShell final : public ShellBase<GtkNative> {
     void make_pages_now();
     bool pages_up() const { return m_pages_up; }
     // Whether a selection (the event's JSON) is worth bringing the pages back for, asked only
-    // while they are away; without one, every selection brings them.
-    void set_selection_gate(std::function<bool(const std::string&)> gate) {
+    // while they are away; without one, every selection brings them. `release` lets go of what
+    // the gate holds, once a few quiet seconds have passed or the pages are back.
+    void set_selection_gate(std::function<bool(const std::string&)> gate,
+                            std::function<void()> release) {
         m_selection_gate = std::move(gate);
+        m_release_gate = std::move(release);
     }
     std::optional<SystemWindow> active_window() override;
     std::optional<SystemWindow> system_window(std::string_view label) override;
@@ -92,6 +95,7 @@ class GtkShell final : public ShellBase<GtkNative> {
     std::function<void()> m_make_pages;
     std::function<void()> m_drop_pages;
     std::function<bool(const std::string&)> m_selection_gate;
+    std::function<void()> m_release_gate;
     std::chrono::seconds m_quiet{0};
     bool m_pages_up = false;
     guint m_quiet_source = 0;
