@@ -60,7 +60,15 @@ class ShellBase : public Shell {
             for (const auto& [event, payload] : entry.held)
                 deliver_to_view(entry.native, event, payload);
             entry.held.clear();
+            page_ready(entry.label);
         }
+    }
+    // Whether the window's page has spoken since its pages were last made.
+    bool page_has_spoken(std::string_view label) const {
+        for (const Entry& entry : m_windows) {
+            if (entry.label == label) return entry.spoke;
+        }
+        return false;
     }
 
     // The backend has dropped every page (main thread): each must speak again before it is
@@ -97,6 +105,8 @@ class ShellBase : public Shell {
     // On the main thread: an event for the window `label` was held, its page not having spoken
     // yet; a backend that lets pages go may bring them back for it.
     virtual void event_held(std::string_view, std::string_view, const std::string&) {}
+    // On the main thread: the window's page has spoken for the first time since it was made.
+    virtual void page_ready(std::string_view) {}
 
   private:
     // A page still loading has no bridge to take an event: what it would lose (the shortcut

@@ -104,7 +104,7 @@ void GtkShell::make_pages_now() {
 }
 
 void GtkShell::quiet_begins() {
-    if (!m_pages_up || !m_drop_pages || m_quiet_source != 0) return;
+    if (!m_pages_up || !m_drop_pages || m_quiet_source != 0 || !m_waiting_shows.empty()) return;
     for (const auto& spec : kWindowTable) {
         if (is_visible(spec.label).value_or(false)) return;
     }
@@ -148,10 +148,65 @@ void GtkShell::event_held(std::string_view label, std::string_view event,
     make_pages_now();
 }
 
+bool GtkShell::show_when_ready(std::string_view label, bool focus) {
+    // The card is shown by its own page, which has spoken by then.
+    if (label == kCardLabel || page_has_spoken(label)) return false;
+    quiet_ends();
+    for (WaitingShow& waiting : m_waiting_shows) {
+        if (waiting.label != label) continue;
+        waiting.focus = waiting.focus || focus;
+        return true;
+    }
+    m_waiting_shows.push_back({std::string(label), focus});
+    if (m_waiting_source == 0) {
+        // Longer than a page takes to load on a busy machine; a page that fails to speak still
+        // gets its window.
+        constexpr guint kLongestWaitMs = 3000;
+        m_waiting_source = g_timeout_add(
+            kLongestWaitMs,
+            [](gpointer data) -> gboolean {
+                auto* shell = static_cast<GtkShell*>(data);
+                shell->m_waiting_source = 0;
+                shell->show_all_waiting();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+    return true;
+}
+
+void GtkShell::show_now(std::string_view label, bool focus) {
+    GtkWindow* w = window(label);
+    if (w == nullptr) return;
+    gtk_widget_show(GTK_WIDGET(w));
+    if (focus) present_now(w);
+}
+
+void GtkShell::show_all_waiting() {
+    const std::vector<WaitingShow> waiting = std::move(m_waiting_shows);
+    m_waiting_shows.clear();
+    for (const WaitingShow& show : waiting) show_now(show.label, show.focus);
+}
+
+void GtkShell::page_ready(std::string_view label) {
+    for (auto it = m_waiting_shows.begin(); it != m_waiting_shows.end(); ++it) {
+        if (it->label != label) continue;
+        const WaitingShow show = *it;
+        m_waiting_shows.erase(it);
+        show_now(show.label, show.focus);
+        break;
+    }
+    if (m_waiting_shows.empty() && m_waiting_source != 0) {
+        g_source_remove(m_waiting_source);
+        m_waiting_source = 0;
+    }
+}
+
 bool GtkShell::show(std::string_view label) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
     make_pages_now();
+    if (show_when_ready(label, false)) return true;
     gtk_widget_show(GTK_WIDGET(w));
     return true;
 }
@@ -159,6 +214,8 @@ bool GtkShell::show(std::string_view label) {
 bool GtkShell::hide(std::string_view label) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
+    std::erase_if(m_waiting_shows,
+                  [label](const WaitingShow& show) { return show.label == label; });
     gtk_widget_hide(GTK_WIDGET(w));
     give_back_heap_soon();
     quiet_begins();
@@ -167,6 +224,7 @@ bool GtkShell::hide(std::string_view label) {
 
 GtkShell::~GtkShell() {
     if (m_heap_source != 0) g_source_remove(m_heap_source);
+    if (m_waiting_source != 0) g_source_remove(m_waiting_source);
     quiet_ends();
 }
 
@@ -197,6 +255,7 @@ bool GtkShell::focus(std::string_view label) {
     GtkWindow* w = window(label);
     if (w == nullptr) return false;
     make_pages_now();
+    if (show_when_ready(label, true)) return true;
     present_now(w);
     return true;
 }

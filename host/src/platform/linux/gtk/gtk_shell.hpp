@@ -84,6 +84,7 @@ class GtkShell final : public ShellBase<GtkNative> {
                          const std::string& payload_json) override;
     void event_held(std::string_view label, std::string_view event,
                     const std::string& payload_json) override;
+    void page_ready(std::string_view label) override;
 
   private:
     // Moves the window, and the native one too where no window manager places it.
@@ -92,6 +93,17 @@ class GtkShell final : public ShellBase<GtkNative> {
     void quiet_begins();
     void quiet_ends();
     void drop_pages();
+    // A window asked to show while its page is still being made shows once the page has spoken
+    // (a blank window would take the keys typed into it), or after a while whatever its page did.
+    bool show_when_ready(std::string_view label, bool focus);
+    void show_now(std::string_view label, bool focus);
+    void show_all_waiting();
+    struct WaitingShow {
+        std::string label;
+        bool focus;
+    };
+    std::vector<WaitingShow> m_waiting_shows;
+    guint m_waiting_source = 0;
     std::function<void()> m_make_pages;
     std::function<void()> m_drop_pages;
     std::function<bool(const std::string&)> m_selection_gate;
