@@ -1,6 +1,6 @@
 // For the benchmarks: watches one window from outside and prints, each time it is mapped, the
-// milliseconds since the last left-button release anywhere on the screen. It sees the release
-// the same way the selection watcher does (a raw button event on the root window).
+// milliseconds since the last left-button release or key press anywhere on the screen. It sees
+// them the same way the selection watcher and the shortcut do (raw events on the root window).
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
 
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawButtonRelease);
+    XISetMask(bits, XI_RawKeyPress);
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     XSelectInput(display, target, StructureNotifyMask);
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
         if (e.xcookie.type != GenericEvent || e.xcookie.extension != opcode) continue;
         if (!XGetEventData(display, &e.xcookie)) continue;
         const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
-        if (e.xcookie.evtype == XI_RawButtonRelease && raw->detail == 1) {
+        if ((e.xcookie.evtype == XI_RawButtonRelease && raw->detail == 1) ||
+            e.xcookie.evtype == XI_RawKeyPress) {
             released = std::chrono::steady_clock::now();
         }
         XFreeEventData(display, &e.xcookie);
