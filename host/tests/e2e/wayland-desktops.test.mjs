@@ -174,15 +174,7 @@ for (const row of DESKTOPS) {
       // start, and the later tests' programs find it approved.
       test(
         'Alt+Shift+E shows the whole card for the current selection; the focus stays',
-        {
-          skip: row.shortcut ? false : row.noShortcut,
-          // The test's own click on the Add button of GNOME's dialog misses at scale 2; the key
-          // itself is shown to work at scale 1.
-          todo:
-            Kind === GnomeDesktop && scale === 2 && Kind.version?.[0] >= 48
-              ? "the test's click on GNOME's shortcut dialog misses at scale 2"
-              : undefined,
-        },
+        { skip: row.shortcut ? false : row.noShortcut },
         async () => {
           const scene = await row.scene(desktop, launch);
           const { app } = scene;
