@@ -22,6 +22,7 @@ import {
   assertPillAt,
   useSession,
   waitCard,
+  waitWholeCard,
 } from './wayland.mjs';
 
 const EPOCH = '1730793600';
@@ -132,14 +133,7 @@ const DESKTOPS = [
       if (!desktop.traits.globalShortcutsPortal) {
         // The helper holds the key from the moment the program, once started, asks it to: a
         // press that came before that (a loaded machine starts slowly) is pressed again.
-        const card = await waitFor(
-          async () => {
-            const i = await app.info('card');
-            return i.mapped && i.w > 200 ? i : undefined;
-          },
-          'the card',
-          4000,
-        ).catch(() => undefined);
+        const card = await waitWholeCard(app, 'after the key', 4000).catch(() => undefined);
         if (!card) await desktop.pressKeys('Alt_L', 'Shift_L', 'e');
       }
       return focus;
@@ -182,15 +176,7 @@ for (const row of DESKTOPS) {
           // must leave alone is the one after the dialog.
           const focus = (await row.shortcut(desktop, app)) ?? scene.focus;
           // The selection may show its pill first: only the whole card counts.
-          let last;
-          await waitFor(
-            async () => {
-              last = await app.info('card');
-              return last.mapped && last.w > 200 && last.h > 150;
-            },
-            'the whole card',
-            15000,
-          ).catch(() => assert.fail(`no card after the key: ${JSON.stringify(last)}`));
+          await waitWholeCard(app, 'after the key');
           assert.equal(await desktop.activeWindow(), focus, 'the focus stays');
         },
       );

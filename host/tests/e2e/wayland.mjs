@@ -487,16 +487,31 @@ export function assertPillAt(pill, point) {
   assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
 }
 
+/** The whole card within `ms`: the selection's pill may stand first, and the card grows from
+ * it once its page has loaded, which takes a loaded machine a while. A failure says what stood
+ * there last, `after` what. */
+export async function waitWholeCard(app, after, ms = 15000) {
+  let last;
+  try {
+    return await waitFor(
+      async () => {
+        last = await app.info('card');
+        return last.mapped && last.w > 200 && last.h > 150 ? last : undefined;
+      },
+      'the whole card',
+      ms,
+    );
+  } catch {
+    assert.fail(`no whole card ${after}: ${JSON.stringify(last)}`);
+  }
+}
+
 /** `marlowen --card` for the selection just made: the second launch hands over and ends, and
  * the whole card shows. */
 export async function assertCardCommand(app) {
   const done = await app.card();
   assert.equal(done.code, 0, 'the second launch hands over and ends');
-  await waitCard(app);
-  await sleep(500);
-  const card = await app.info('card');
-  assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
-  return card;
+  return waitWholeCard(app, 'after marlowen --card');
 }
 
 /** A home for the program that the session's user owns. */
