@@ -22,6 +22,7 @@ import {
   assertPillAt,
   useSession,
   waitCard,
+  waitWholeCard,
 } from './wayland.mjs';
 
 const EPOCH = '1730793600';
@@ -132,14 +133,7 @@ const DESKTOPS = [
       if (!desktop.traits.globalShortcutsPortal) {
         // The helper holds the key from the moment the program, once started, asks it to: a
         // press that came before that (a loaded machine starts slowly) is pressed again.
-        const card = await waitFor(
-          async () => {
-            const i = await app.info('card');
-            return i.mapped && i.w > 200 ? i : undefined;
-          },
-          'the card',
-          4000,
-        ).catch(() => undefined);
+        const card = await waitWholeCard(app, 'after the key', 4000).catch(() => undefined);
         if (!card) await desktop.pressKeys('Alt_L', 'Shift_L', 'e');
       }
       return focus;
@@ -174,15 +168,7 @@ for (const row of DESKTOPS) {
       // start, and the later tests' programs find it approved.
       test(
         'Alt+Shift+E shows the whole card for the current selection; the focus stays',
-        {
-          skip: row.shortcut ? false : row.noShortcut,
-          // The test's own click on the Add button of GNOME's dialog misses at scale 2; the key
-          // itself is shown to work at scale 1.
-          todo:
-            Kind === GnomeDesktop && scale === 2 && Kind.version?.[0] >= 48
-              ? "the test's click on GNOME's shortcut dialog misses at scale 2"
-              : undefined,
-        },
+        { skip: row.shortcut ? false : row.noShortcut },
         async () => {
           const scene = await row.scene(desktop, launch);
           const { app } = scene;
@@ -190,15 +176,7 @@ for (const row of DESKTOPS) {
           // must leave alone is the one after the dialog.
           const focus = (await row.shortcut(desktop, app)) ?? scene.focus;
           // The selection may show its pill first: only the whole card counts.
-          let last;
-          await waitFor(
-            async () => {
-              last = await app.info('card');
-              return last.mapped && last.w > 200 && last.h > 150;
-            },
-            'the whole card',
-            15000,
-          ).catch(() => assert.fail(`no card after the key: ${JSON.stringify(last)}`));
+          await waitWholeCard(app, 'after the key');
           assert.equal(await desktop.activeWindow(), focus, 'the focus stays');
         },
       );

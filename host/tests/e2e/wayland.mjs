@@ -487,16 +487,31 @@ export function assertPillAt(pill, point) {
   assert.ok(above || below, `pill ${JSON.stringify(pill)} vs ${JSON.stringify(point)}`);
 }
 
+/** The whole card within `ms`: the selection's pill may stand first, and the card grows from
+ * it once its page has loaded, which takes a loaded machine a while. A failure says what stood
+ * there last, `after` what. */
+export async function waitWholeCard(app, after, ms = 15000) {
+  let last;
+  try {
+    return await waitFor(
+      async () => {
+        last = await app.info('card');
+        return last.mapped && last.w > 200 && last.h > 150 ? last : undefined;
+      },
+      'the whole card',
+      ms,
+    );
+  } catch {
+    assert.fail(`no whole card ${after}: ${JSON.stringify(last)}`);
+  }
+}
+
 /** `marlowen --card` for the selection just made: the second launch hands over and ends, and
  * the whole card shows. */
 export async function assertCardCommand(app) {
   const done = await app.card();
   assert.equal(done.code, 0, 'the second launch hands over and ends');
-  await waitCard(app);
-  await sleep(500);
-  const card = await app.info('card');
-  assert.ok(card.w > 200 && card.h > 150, `the whole card: ${JSON.stringify(card)}`);
-  return card;
+  return waitWholeCard(app, 'after marlowen --card');
 }
 
 /** A home for the program that the session's user owns. */
@@ -632,6 +647,16 @@ export class GnomeDesktop extends SwayDesktop {
     // The settings daemon's part that takes the portal's shortcut requests and grabs their
     // keys, as the session starts it.
     if (this.traits.globalShortcutsPortal && existsSync(MEDIA_KEYS)) this.spawn(MEDIA_KEYS, []);
+    // Until its start-up animation has run, the shell holds a pane over the whole screen that
+    // takes every click (a click on a dialog misses), and lets no key binding through. Told to
+    // hide the overview and to scale the monitor before that animation has laid the overview
+    // out, the shell at times never finishes it (seen at scale 2, where a frame takes longer):
+    // the user meets a shell that has started.
+    await waitFor(
+      () => this.eval(`${this.traits.main}.layoutManager._startingUp === false`),
+      'GNOME Shell to finish starting',
+      120000,
+    );
     // The shell starts in its overview, which hides the windows beneath it.
     await this.eval(`${this.traits.main}.overview.hide(); ''`);
     if (this.traits.needsVirtualKeyboard) await this.#virtualDevices();
@@ -862,7 +887,9 @@ export class GnomeDesktop extends SwayDesktop {
     // The dialog fades in: the button is looked for on a picture taken once it has settled.
     await sleep(1500);
     const shot = await this.screenshot(join(this.root, 'dialog.png'));
-    // The picture is in the screen's pixels, the frame in the stage's (half of them at scale 2).
+    // The picture is in the screen's pixels, the frame in the stage's: the same where Mutter
+    // lays monitors out in physical pixels, as 48 does; half of them at scale 2 where it lays
+    // them out in logical ones.
     const stageWidth = await this.eval('JSON.stringify(global.stage.width)');
     const { stdout: size } = await run('identify', ['-format', '%w', shot]);
     const r = Number(size) / Number(stageWidth) || 1;
