@@ -72,6 +72,7 @@ if(MARLOWEN_TESTS)
     tests/windows/win32_data_files_test.cpp
     tests/windows/win32_desktop_test.cpp
     tests/windows/win32_shell_test.cpp
+    tests/windows/wv2_declarations_test.cpp
   )
   target_link_libraries(marlowen_win32_desktop_tests PRIVATE marlowen_win32_desktop)
   # The clipboard and the foreground window are one for the whole Wine desktop: tests that

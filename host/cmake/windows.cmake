@@ -50,6 +50,7 @@ if(MARLOWEN_TESTS)
     tests/log_file_test.cpp
     tests/placement_test.cpp
     tests/popup_test.cpp
+    tests/quiet_period_test.cpp
     tests/settings_store_test.cpp
     tests/shell_base_test.cpp
     tests/sign_in_protocol_test.cpp

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,11 @@ class ProgramUnderWine : public ::testing::Test {
         s_roaming = known_folder(FOLDERID_RoamingAppData) / widen(kIdentifier);
         s_local = known_folder(FOLDERID_LocalAppData) / widen(kIdentifier);
         ASSERT_FALSE(s_roaming.parent_path().empty());
+    }
+    // Settings of an earlier run: no welcome, which would take the focus.
+    static void ran_before() {
+        fs::create_directories(s_roaming);
+        std::ofstream(s_roaming / L"settings.json", std::ios::binary) << "{}";
     }
     // With `hold`, the stand-in's runtime starts only once that file exists.
     static void start_program(const fs::path& hold = {}) {
@@ -517,9 +523,8 @@ class ProgramLaunchedWhileStarting : public ProgramUnderWine {
   protected:
     static void SetUpTestSuite() {
         ASSERT_NO_FATAL_FAILURE(prepare_folder());
-        // Not a first run: the welcome would take the focus and hide the popup.
-        fs::create_directories(s_roaming);
-        std::ofstream(s_roaming / L"settings.json", std::ios::binary) << "{}";
+        // The welcome would take the focus and hide the popup.
+        ran_before();
         start_program(s_folder / L"release");
     }
 };
@@ -534,6 +539,146 @@ TEST_F(ProgramLaunchedWhileStarting, OpensThePopupOnceStarted) {
 
     std::ofstream(s_folder / L"release") << "";
     EXPECT_TRUE(wait_until([&] { return visibility("popup") == true; }));
+}
+
+// A program that waits with every window hidden, its quiet period shortened to a second.
+class ProgramAtRest : public ProgramUnderWine {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_NO_FATAL_FAILURE(prepare_folder());
+        ran_before();
+        SetEnvironmentVariableW(L"MARLOWEN_IDLE_AFTER", L"1");
+        start_program();
+        SetEnvironmentVariableW(L"MARLOWEN_IDLE_AFTER", nullptr);
+    }
+
+    // The calls the stand-in saw for `page`'s rest, in order, with what came of each that did not
+    // simply happen.
+    static std::vector<std::string> rest_calls(const std::string& page) {
+        std::vector<std::string> calls;
+        for (const Json& r : records()) {
+            if (field(r, "kind") != "rest" || field(r, "page") != page) continue;
+            const std::string outcome = field(r, "outcome").get<std::string>();
+            calls.push_back(field(r, "call").get<std::string>() +
+                            (outcome == "done" ? "" : " " + outcome));
+        }
+        return calls;
+    }
+    static std::size_t count(const std::vector<std::string>& calls, const std::string& call) {
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+    }
+    // How many messages were handed to `page` while it was suspended, which it would hold.
+    static int posted_while_asleep(const std::string& page) {
+        bool asleep = false;
+        int posted = 0;
+        for (const Json& r : records()) {
+            if (field(r, "page") != page) continue;
+            if (field(r, "kind") == "posted" && asleep) ++posted;
+            if (field(r, "kind") != "rest") continue;
+            const Json& call = field(r, "call");
+            if (call == "suspend" && field(r, "outcome") == "done") asleep = true;
+            if (call == "resume" || call == "resumed_by_visibility") asleep = false;
+        }
+        return posted;
+    }
+    // Waits for `page`'s `n`th suspension.
+    static bool suspended(const std::string& page, std::size_t n = 1) {
+        return wait_until([&] { return count(rest_calls(page), "suspend") >= n; });
+    }
+};
+
+TEST_F(ProgramAtRest, PagesSpareMemoryAtOnceAndAreSuspendedAfterTheQuietPeriod) {
+    for (const std::string page : {"card", "popup", "welcome"}) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(suspended(page));
+        EXPECT_EQ(rest_calls(page),
+                  (std::vector<std::string>{"invisible", "memory_low", "suspend"}));
+    }
+}
+
+TEST_F(ProgramAtRest, APageWakesForWhatItIsHandedAndForItsWindowThenRestsAgain) {
+    for (const std::string page : {"card", "popup", "welcome"}) ASSERT_TRUE(suspended(page));
+
+    // A reply and an event reach a sleeping page woken first, its window still hidden; with no
+    // window shown, it sleeps again after another quiet period.
+    send("card", R"({"id":1,"cmd":"get_settings","args":{}})");
+    ASSERT_TRUE(wait_for_reply("card", 1).has_value());
+    EXPECT_TRUE(suspended("card", 2));
+    send("popup", R"({"id":2,"cmd":"set_settings","args":{"value":{"timezone":"UTC"}}})");
+    ASSERT_TRUE(wait_for_reply("popup", 2).has_value());
+    ASSERT_TRUE(wait_for_record([](const Json& r) {
+                    if (field(r, "kind") != "posted" || field(r, "page") != "card") return false;
+                    const auto message = parse_json(field(r, "message").get<std::string>());
+                    return message && (*message)["event"] == "settings";
+                }).has_value());
+    EXPECT_TRUE(suspended("card", 3));
+    EXPECT_EQ(count(rest_calls("card"), "resume"), 2u);
+
+    // A second launch shows the popup: running, at full memory and drawn.
+    Program second;
+    ASSERT_TRUE(second.start(s_folder / L"marlowen.exe"));
+    EXPECT_EQ(second.wait(), std::optional<DWORD>(0));
+    ASSERT_TRUE(wait_until([&] { return visibility("popup") == true; }));
+    std::vector<std::string> calls = rest_calls("popup");
+    const auto shown = std::find(calls.begin(), calls.end(), "visible");
+    ASSERT_NE(shown, calls.end());
+    ASSERT_GE(shown - calls.begin(), 2);
+    EXPECT_EQ(*(shown - 1), "memory_normal");
+    // Woken for the settings it was sent or for its window: either way it runs when shown.
+    EXPECT_EQ(count(std::vector<std::string>(calls.begin(), shown), "resume"),
+              count(std::vector<std::string>(calls.begin(), shown), "suspend"));
+
+    // Nothing is suspended while a window is up.
+    const std::size_t suspensions = count(calls, "suspend");
+    Sleep(2000);
+    EXPECT_EQ(count(rest_calls("popup"), "suspend"), suspensions);
+    EXPECT_EQ(visibility("popup"), true);
+
+    // Closed, it rests again: hidden, then suspended, which the runtime accepts only then.
+    const HWND popup = find_window(s_program->id(), widen(kProductName));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(PostMessageW(popup, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(suspended("popup", suspensions + 1));
+    calls = rest_calls("popup");
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"invisible", "memory_low", "suspend"}));
+    for (const Json& r : records()) {
+        EXPECT_NE(field(r, "kind"), "wrong_thread") << field(r, "method");
+        EXPECT_NE(field(r, "outcome"), "refused_while_visible") << field(r, "page");
+    }
+    for (const std::string page : {"card", "popup", "welcome"}) {
+        EXPECT_EQ(posted_while_asleep(page), 0) << page;
+    }
+}
+
+// A runtime too old to suspend a page or to aim its memory: the program runs as it did.
+class ProgramOnAnOldRuntime : public ProgramAtRest {
+  protected:
+    static void SetUpTestSuite() {
+        SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_OLD", L"1");
+        ProgramAtRest::SetUpTestSuite();
+        SetEnvironmentVariableW(L"MARLOWEN_WV2_STANDIN_OLD", nullptr);
+    }
+};
+
+TEST_F(ProgramOnAnOldRuntime, ShowsItsWindowsAndAnswersItsPagesAfterTheQuietPeriod) {
+    ASSERT_TRUE(wait_for_record([](const Json& r) {
+                    return field(r, "kind") == "rest" && field(r, "page") == "welcome";
+                }).has_value());
+    // Twice the quiet period.
+    Sleep(2000);
+    send("card", R"({"id":1,"cmd":"get_settings","args":{}})");
+    EXPECT_EQ(wait_for_reply("card", 1), parse_json(R"({"id":1,"ok":{}})"));
+    Program second;
+    ASSERT_TRUE(second.start(s_folder / L"marlowen.exe"));
+    EXPECT_EQ(second.wait(), std::optional<DWORD>(0));
+    EXPECT_TRUE(wait_until([&] { return visibility("popup") == true; }));
+    // Only the views' visibility followed their windows.
+    for (const std::string page : {"card", "popup", "welcome"}) {
+        for (const std::string& call : rest_calls(page)) {
+            EXPECT_TRUE(call == "visible" || call == "invisible") << page << ": " << call;
+        }
+    }
 }
 
 // A runtime that cannot make its environment or a view ends the start with the fatal text, not a

@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/identity.hpp"
 #include "platform/windows/win32/win32_main_thread.hpp"
 #include "platform/windows/win32/win32_windows.hpp"
+#include "win32_message_pump.hpp"
 
 namespace marlowen {
 namespace {
@@ -22,12 +26,19 @@ namespace {
 // Stands in for a window's web view and keeps what reaches it.
 class RecordingView final : public PageView {
   public:
+    explicit RecordingView(HWND window = nullptr) : m_window(window) {}
+
     void post_message(const std::string& json) override {
         std::lock_guard lock(m_mutex);
         m_messages.push_back(json);
+        m_calls.push_back("message");
     }
     void fit(const RECT& client) override { m_fitted = client; }
     void take_focus() override { ++m_focused; }
+    void set_visible(bool visible) override { called(visible ? "visible" : "invisible"); }
+    void set_memory_low(bool low) override { called(low ? "memory_low" : "memory_normal"); }
+    void suspend() override { called("suspend"); }
+    void resume() override { called("resume"); }
 
     std::vector<std::string> messages() const {
         std::lock_guard lock(m_mutex);
@@ -35,13 +46,33 @@ class RecordingView final : public PageView {
     }
     RECT fitted() const { return m_fitted; }
     int focused() const { return m_focused; }
+    // What the shell's rest asked of the view, and the messages, in order; "+shown" marks a call
+    // made while the window was already on screen. Taken away with each look.
+    std::vector<std::string> take_calls() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_calls, {});
+    }
+    bool suspended() const {
+        std::lock_guard lock(m_mutex);
+        return std::find(m_calls.begin(), m_calls.end(), "suspend") != m_calls.end();
+    }
 
   private:
+    void called(const std::string& call) {
+        std::lock_guard lock(m_mutex);
+        const bool shown = m_window != nullptr && IsWindowVisible(m_window);
+        m_calls.push_back(shown ? call + "+shown" : call);
+    }
+
+    HWND m_window;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_calls;
     RECT m_fitted{};
     int m_focused = 0;
 };
+
+using Calls = std::vector<std::string>;
 
 class Win32ShellTest : public ::testing::Test {
   protected:
@@ -326,6 +357,81 @@ TEST_F(Win32ShellTest, EventsReachThePagesOnTheMainThreadInTheOrderTheyWereEmitt
               R"({"event":"selection","payload":{"text":"1730793600","anchor":[1,2,3,4]}})");
     EXPECT_EQ(std::vector<std::string>(got.begin() + 2, got.end()), emitted);
     EXPECT_EQ(popup.messages(), std::vector<std::string>{got[0]});
+}
+
+// The waiting program's rest: nothing rests while a window is up; with every window hidden the
+// pages spare memory at once and are suspended after the quiet period; a window shown brings its
+// page back, running and drawn, before it appears.
+TEST_F(Win32ShellTest, PagesRestOnlyWithEveryWindowHiddenAndComeBackBeforeTheirWindow) {
+    RecordingView card(shell.window(kCardLabel));
+    RecordingView popup(shell.window(kPopupLabel));
+    RecordingView welcome(shell.window(kWelcomeLabel));
+    ASSERT_TRUE(shell.show(kWelcomeLabel));
+    shell.set_view(kCardLabel, &card);
+    shell.set_view(kPopupLabel, &popup);
+    shell.set_view(kWelcomeLabel, &welcome);
+    // Each view is drawn as its window is.
+    EXPECT_EQ(card.take_calls(), Calls{"invisible"});
+    EXPECT_EQ(popup.take_calls(), Calls{"invisible"});
+    EXPECT_EQ(welcome.take_calls(), Calls{"visible+shown"});
+
+    shell.rest_when_quiet(std::chrono::seconds(1));
+    ASSERT_TRUE(shell.show_on_top_without_activation(kCardLabel));
+    ASSERT_TRUE(shell.hide(kWelcomeLabel));
+    EXPECT_EQ(card.take_calls(), Calls{"visible"});
+    EXPECT_EQ(welcome.take_calls(), Calls{"invisible"});
+    // Twice the quiet period with the card up: nothing rests further.
+    testing::pump_until([] { return false; }, 2000);
+    for (RecordingView* view : {&card, &popup, &welcome}) EXPECT_EQ(view->take_calls(), Calls{});
+
+    // The last window hidden: memory at once, suspension after the quiet period.
+    ASSERT_TRUE(shell.hide(kCardLabel));
+    EXPECT_EQ(card.take_calls(), (Calls{"invisible", "memory_low"}));
+    EXPECT_EQ(popup.take_calls(), Calls{"memory_low"});
+    EXPECT_EQ(welcome.take_calls(), Calls{"memory_low"});
+    ASSERT_TRUE(testing::pump_until(
+        [&] { return card.suspended() && popup.suspended() && welcome.suspended(); }));
+    for (RecordingView* view : {&card, &popup, &welcome}) {
+        EXPECT_EQ(view->take_calls(), Calls{"suspend"});
+    }
+    // Hiding a hidden window wakes nothing.
+    ASSERT_TRUE(shell.hide(kPopupLabel));
+    EXPECT_EQ(popup.take_calls(), Calls{});
+
+    // Shown: running, at full memory and drawn before the window appears; the others rest on.
+    ASSERT_TRUE(shell.show(kPopupLabel));
+    EXPECT_EQ(popup.take_calls(), (Calls{"resume", "memory_normal", "visible"}));
+    EXPECT_EQ(card.take_calls(), Calls{});
+    ASSERT_TRUE(shell.hide(kPopupLabel));
+    EXPECT_EQ(popup.take_calls(), (Calls{"invisible", "memory_low"}));
+
+    // A window shown within the quiet period stops it.
+    ASSERT_TRUE(shell.show(kWelcomeLabel));
+    testing::pump_until([] { return false; }, 2000);
+    EXPECT_EQ(welcome.take_calls(), (Calls{"resume", "memory_normal", "visible"}));
+    EXPECT_EQ(popup.take_calls(), Calls{});
+}
+
+TEST_F(Win32ShellTest, AMessageForASuspendedPageWakesItFirstAndItRestsAgain) {
+    RecordingView card(shell.window(kCardLabel));
+    shell.set_view(kCardLabel, &card);
+    shell.page_spoke(kCardLabel);
+    // Made with every window hidden, the pages rest as after a hide.
+    shell.rest_when_quiet(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::pump_until([&] { return card.suspended(); }));
+    EXPECT_EQ(card.take_calls(), (Calls{"invisible", "memory_low", "suspend"}));
+
+    // The card's page must answer a selection now, its window still hidden.
+    ASSERT_TRUE(shell.emit_to(kCardLabel, "selection", Json{{"text", "1730793600"}}));
+    ASSERT_TRUE(testing::pump_until([&] { return !card.messages().empty(); }));
+    EXPECT_EQ(card.take_calls(), (Calls{"resume", "message"}));
+    // A page that is awake takes messages as they come.
+    ASSERT_TRUE(shell.emit_to(kCardLabel, "dismiss", nullptr));
+    ASSERT_TRUE(testing::pump_until([&] { return card.messages().size() == 2; }));
+    EXPECT_EQ(card.take_calls(), Calls{"message"});
+    // No window shown: after another quiet period it sleeps again.
+    ASSERT_TRUE(testing::pump_until([&] { return card.suspended(); }));
+    EXPECT_EQ(card.take_calls(), Calls{"suspend"});
 }
 
 TEST(Win32MainThread, TheLoopHandsMessagesToHandlersAndEndsWithTheStatusGiven) {

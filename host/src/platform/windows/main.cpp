@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "app/command_line.hpp"
 #include "app/host_core.hpp"
 #include "app/identity.hpp"
+#include "app/quiet_period.hpp"
 #include "app/start_up.hpp"
 #include "base/clock.hpp"
 #include "pages/embedded_pages.hpp"
@@ -167,7 +169,11 @@ int run() {
         .account_work = make_windows_account_work(),
         .create_windows = [&shell](HostCore& core) -> std::expected<void, std::string> {
             if (auto created = create_windows(shell); !created) return created;
-            return attach_views(shell, core, webview_data_dir(shell));
+            if (auto attached = attach_views(shell, core, webview_data_dir(shell)); !attached) {
+                return attached;
+            }
+            shell.rest_when_quiet(quiet_period(std::getenv("MARLOWEN_IDLE_AFTER")));
+            return {};
         },
         // A taskbar that does not exist yet (a start at login) is no failure: the icon is added
         // when it appears.

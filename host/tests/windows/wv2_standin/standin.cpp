@@ -12,7 +12,11 @@
 // <page>-<n>.open asks for a new window as window.open would.
 // MARLOWEN_WV2_STANDIN_FAIL=environment or =controller makes that creation fail, as a broken
 // runtime would; MARLOWEN_WV2_STANDIN_HOLD=<file> holds the environment back until that file
-// exists, as a runtime that is slow to start would.
+// exists, as a runtime that is slow to start would. MARLOWEN_WV2_STANDIN_OLD=1 makes an old
+// runtime whose views can neither be suspended nor given a memory target.
+//
+// Views are suspended and resumed as the runtime does it: only while their controller is not
+// visible, and made visible again they resume by themselves. Each call is recorded ("rest").
 
 #include <shlwapi.h>
 #include <windows.h>
@@ -36,6 +40,7 @@
 #include "platform/windows/webview2/wv2_controller.hpp"
 #include "platform/windows/webview2/wv2_environment.hpp"
 #include "platform/windows/webview2/wv2_events.hpp"
+#include "platform/windows/webview2/wv2_memory.hpp"
 #include "platform/windows/webview2/wv2_webview.hpp"
 #include "platform/windows/win32/win32_text.hpp"
 
@@ -280,6 +285,10 @@ class Handlers {
         return E_NOTIMPL;                                                               \
     }                                                                                   \
     HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken) override { return E_NOTIMPL; }
+
+// Methods the program never calls.
+#define MARLOWEN_UNUSED(Name, ...) \
+    HRESULT STDMETHODCALLTYPE Name(__VA_ARGS__) override { return E_NOTIMPL; }
 
 // ---- settings, responses and event arguments ----------------------------------------------
 
@@ -537,7 +546,7 @@ std::vector<WebView*>& views() {
     return all;
 }
 
-class WebView final : public Object<ICoreWebView2> {
+class WebView final : public Object<ICoreWebView2_19> {
   public:
     explicit WebView(HWND parent)
         : m_parent(parent), m_settings(ComRef<Settings>::adopt(new Settings)) {
@@ -553,6 +562,8 @@ class WebView final : public Object<ICoreWebView2> {
 
     const std::string& page() const { return m_page; }
     const std::wstring& document() const { return m_source; }
+    // The controller's visibility, which suspension depends on.
+    void controller_visible(bool visible);
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
         if (settings == nullptr) return E_POINTER;
@@ -565,6 +576,7 @@ class WebView final : public Object<ICoreWebView2> {
         if (Loop::get().wrong_thread("Navigate")) return RPC_E_WRONG_THREAD;
         if (uri == nullptr) return E_INVALIDARG;
         record("navigate", "\"uri\":" + json_text(uri));
+        if (m_name.empty()) m_name = page_of(uri);
         AddRef();
         Loop::get().post([this, target = std::wstring(uri)] {
             navigate(target, false);
@@ -692,9 +704,78 @@ class WebView final : public Object<ICoreWebView2> {
                              ",\"context\":" + std::to_string(static_cast<int>(context)));
         return S_OK;
     }
+    MARLOWEN_UNUSED(RemoveWebResourceRequestedFilter, LPCWSTR, WebResourceContext)
+    MARLOWEN_UNUSED_EVENT(WindowCloseRequested)
+
+    MARLOWEN_UNUSED_EVENT(WebResourceResponseReceived)
+    MARLOWEN_UNUSED(NavigateWithWebResourceRequest, IUnknown*)
+    MARLOWEN_UNUSED_EVENT(DOMContentLoaded)
+    MARLOWEN_UNUSED(get_CookieManager, IUnknown**)
+    MARLOWEN_UNUSED(get_Environment, ICoreWebView2Environment**)
+
+    HRESULT STDMETHODCALLTYPE TrySuspend(ICoreWebView2TrySuspendCompletedHandler* done) override;
+    HRESULT STDMETHODCALLTYPE Resume() override;
+    HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL* suspended) override {
+        return give(suspended, m_suspended ? TRUE : FALSE);
+    }
+    MARLOWEN_UNUSED(SetVirtualHostNameToFolderMapping, LPCWSTR, LPCWSTR, int)
+    MARLOWEN_UNUSED(ClearVirtualHostNameToFolderMapping, LPCWSTR)
+
+    MARLOWEN_UNUSED_EVENT(FrameCreated)
+    MARLOWEN_UNUSED_EVENT(DownloadStarting)
+    MARLOWEN_UNUSED_EVENT(ClientCertificateRequested)
+    MARLOWEN_UNUSED(OpenTaskManagerWindow)
+    MARLOWEN_UNUSED(PrintToPdf, LPCWSTR, IUnknown*, IUnknown*)
+    MARLOWEN_UNUSED_EVENT(IsMutedChanged)
+    MARLOWEN_UNUSED(get_IsMuted, BOOL*)
+    MARLOWEN_UNUSED(put_IsMuted, BOOL)
+    MARLOWEN_UNUSED_EVENT(IsDocumentPlayingAudioChanged)
+    MARLOWEN_UNUSED(get_IsDocumentPlayingAudio, BOOL*)
+    MARLOWEN_UNUSED_EVENT(IsDefaultDownloadDialogOpenChanged)
+    MARLOWEN_UNUSED(get_IsDefaultDownloadDialogOpen, BOOL*)
+    MARLOWEN_UNUSED(OpenDefaultDownloadDialog)
+    MARLOWEN_UNUSED(CloseDefaultDownloadDialog)
+    MARLOWEN_UNUSED(get_DefaultDownloadDialogCornerAlignment, int*)
+    MARLOWEN_UNUSED(put_DefaultDownloadDialogCornerAlignment, int)
+    MARLOWEN_UNUSED(get_DefaultDownloadDialogMargin, POINT*)
+    MARLOWEN_UNUSED(put_DefaultDownloadDialogMargin, POINT)
+    MARLOWEN_UNUSED_EVENT(BasicAuthenticationRequested)
+    MARLOWEN_UNUSED(CallDevToolsProtocolMethodForSession, LPCWSTR, LPCWSTR, LPCWSTR, IUnknown*)
+    MARLOWEN_UNUSED_EVENT(ContextMenuRequested)
+    MARLOWEN_UNUSED_EVENT(StatusBarTextChanged)
+    MARLOWEN_UNUSED(get_StatusBarText, LPWSTR*)
+    MARLOWEN_UNUSED(get_Profile, IUnknown**)
+    MARLOWEN_UNUSED_EVENT(ServerCertificateErrorDetected)
+    MARLOWEN_UNUSED(ClearServerCertificateErrorActions, IUnknown*)
+    MARLOWEN_UNUSED_EVENT(FaviconChanged)
+    MARLOWEN_UNUSED(get_FaviconUri, LPWSTR*)
+    MARLOWEN_UNUSED(GetFavicon, int, IUnknown*)
+    MARLOWEN_UNUSED(Print, IUnknown*, IUnknown*)
+    MARLOWEN_UNUSED(ShowPrintUI, int)
+    MARLOWEN_UNUSED(PrintToPdfStream, IUnknown*, IUnknown*)
+    MARLOWEN_UNUSED(PostSharedBufferToScript, IUnknown*, int, LPCWSTR)
+    MARLOWEN_UNUSED_EVENT(LaunchingExternalUriScheme)
+    HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(MemoryUsageTargetLevel* level) override {
+        return give(level, m_memory_target);
+    }
+    HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel level) override {
+        if (Loop::get().wrong_thread("put_MemoryUsageTargetLevel")) return RPC_E_WRONG_THREAD;
+        m_memory_target = level;
+        rest(level == kMemoryTargetLow ? "memory_low" : "memory_normal");
+        return S_OK;
+    }
 
   private:
-    bool answers(REFIID riid) const override { return IsEqualGUID(riid, kIidWebView); }
+    // An old runtime answers for the first version only.
+    bool answers(REFIID riid) const override {
+        static const bool old = environment_text(L"MARLOWEN_WV2_STANDIN_OLD") == L"1";
+        return IsEqualGUID(riid, kIidWebView) ||
+               (!old && (IsEqualGUID(riid, kIidWebView3) || IsEqualGUID(riid, kIidWebView19)));
+    }
+    void rest(std::string_view call, std::string_view outcome = "done") {
+        record("rest", "\"page\":" + json_text(m_name) + ",\"call\":" + json_text(call) +
+                           ",\"outcome\":" + json_text(outcome));
+    }
     // Asks the program for one resource; the bytes when it answered 200.
     std::optional<std::string> fetch(const std::wstring& uri);
 
@@ -710,7 +791,43 @@ class WebView final : public Object<ICoreWebView2> {
     Handlers<ICoreWebView2WebResourceRequestedEventHandler> m_resources;
     Handlers<ICoreWebView2NewWindowRequestedEventHandler> m_new_window;
     std::optional<bool> m_window_visible;
+    // The page the program first asked for, known before its document exists.
+    std::string m_name;
+    bool m_controller_visible = true;
+    bool m_suspended = false;
+    MemoryUsageTargetLevel m_memory_target = kMemoryTargetNormal;
 };
+
+void WebView::controller_visible(bool visible) {
+    m_controller_visible = visible;
+    rest(visible ? "visible" : "invisible");
+    if (visible && m_suspended) {
+        m_suspended = false;
+        rest("resumed_by_visibility");
+    }
+}
+
+HRESULT WebView::TrySuspend(ICoreWebView2TrySuspendCompletedHandler* done) {
+    if (Loop::get().wrong_thread("TrySuspend")) return RPC_E_WRONG_THREAD;
+    if (m_controller_visible) {
+        rest("suspend", "refused_while_visible");
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    m_suspended = true;
+    rest("suspend");
+    if (done != nullptr) {
+        auto handler = ComRef<ICoreWebView2TrySuspendCompletedHandler>::share(done);
+        Loop::get().post([handler] { handler->Invoke(S_OK, TRUE); });
+    }
+    return S_OK;
+}
+
+HRESULT WebView::Resume() {
+    if (Loop::get().wrong_thread("Resume")) return RPC_E_WRONG_THREAD;
+    m_suspended = false;
+    rest("resume");
+    return S_OK;
+}
 
 std::optional<std::string> WebView::fetch(const std::wstring& uri) {
     const bool filtered = std::any_of(m_filters.begin(), m_filters.end(),
@@ -813,6 +930,7 @@ class Controller final : public Object<ICoreWebView2Controller2> {
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
         if (Loop::get().wrong_thread("put_IsVisible")) return RPC_E_WRONG_THREAD;
         m_visible = visible;
+        m_view->controller_visible(visible != FALSE);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override { return give(bounds, m_bounds); }
@@ -906,6 +1024,7 @@ class Environment final : public Object<ICoreWebView2Environment> {
 #pragma GCC diagnostic pop
 
 #undef MARLOWEN_UNUSED_EVENT
+#undef MARLOWEN_UNUSED
 
 // ---- the inbox ----------------------------------------------------------------------------
 

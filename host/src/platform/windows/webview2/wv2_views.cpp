@@ -19,6 +19,7 @@
 #include "platform/windows/webview2/wv2_controller.hpp"
 #include "platform/windows/webview2/wv2_environment.hpp"
 #include "platform/windows/webview2/wv2_loader.hpp"
+#include "platform/windows/webview2/wv2_memory.hpp"
 #include "platform/windows/webview2/wv2_webview.hpp"
 #include "platform/windows/win32/win32_main_thread.hpp"
 #include "platform/windows/win32/win32_shell.hpp"
@@ -62,7 +63,11 @@ class WebViewPage final : public PageView {
                 ComRef<ICoreWebView2Controller> controller, ComRef<ICoreWebView2> view)
         : m_environment(std::move(environment)),
           m_controller(std::move(controller)),
-          m_view(std::move(view)) {}
+          m_view(std::move(view)) {
+        // A runtime older than these versions keeps its pages as they are.
+        m_view->QueryInterface(kIidWebView3, reinterpret_cast<void**>(m_suspendable.put()));
+        m_view->QueryInterface(kIidWebView19, reinterpret_cast<void**>(m_memory_target.put()));
+    }
 
     void post_message(const std::string& json) override {
         m_view->PostWebMessageAsJson(widen(json).c_str());
@@ -70,18 +75,41 @@ class WebViewPage final : public PageView {
     void fit(const RECT& client) override { m_controller->put_Bounds(client); }
     void take_focus() override { m_controller->MoveFocus(kMoveFocusProgrammatic); }
 
+    void set_visible(bool visible) override { m_controller->put_IsVisible(visible ? TRUE : FALSE); }
+    void set_memory_low(bool low) override {
+        if (m_memory_target) {
+            m_memory_target->put_MemoryUsageTargetLevel(low ? kMemoryTargetLow
+                                                            : kMemoryTargetNormal);
+        }
+    }
+    void suspend() override {
+        if (!m_suspendable) return;
+        // Declined (a page the runtime will not put to sleep) or failed, the page simply runs on.
+        auto* done = Handler<ICoreWebView2TrySuspendCompletedHandler, HRESULT, BOOL>::make(
+            kIidTrySuspendCompletedHandler, [](HRESULT, BOOL) { return S_OK; });
+        m_suspendable->TrySuspend(done);
+        done->Release();
+    }
+    void resume() override {
+        if (m_suspendable) m_suspendable->Resume();
+    }
+
     // `label` names the window, and lives as long as the process. What could not be set up: a
     // view without its bridge, its pages or its origin lock must not run.
-    std::expected<void, std::string> set_up(HostCore& core, HWND window, std::string_view label,
-                                            std::string_view page, bool transparent);
+    std::expected<void, std::string> set_up(Win32Shell& shell, HostCore& core, HWND window,
+                                            std::string_view label, std::string_view page,
+                                            bool transparent);
 
   private:
     HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args);
-    HRESULT receive(ICoreWebView2WebMessageReceivedEventArgs* args, HostCore& core);
+    HRESULT receive(ICoreWebView2WebMessageReceivedEventArgs* args, Win32Shell& shell,
+                    HostCore& core);
 
     ComRef<ICoreWebView2Environment> m_environment;
     ComRef<ICoreWebView2Controller> m_controller;
     ComRef<ICoreWebView2> m_view;
+    ComRef<ICoreWebView2_3> m_suspendable;
+    ComRef<ICoreWebView2_19> m_memory_target;
     std::string_view m_label;
 };
 
@@ -110,7 +138,8 @@ HRESULT WebViewPage::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
     return S_OK;
 }
 
-HRESULT WebViewPage::receive(ICoreWebView2WebMessageReceivedEventArgs* args, HostCore& core) {
+HRESULT WebViewPage::receive(ICoreWebView2WebMessageReceivedEventArgs* args, Win32Shell& shell,
+                             HostCore& core) {
     // Only the program's own pages reach the core.
     RuntimeText source;
     RuntimeText text;
@@ -118,19 +147,17 @@ HRESULT WebViewPage::receive(ICoreWebView2WebMessageReceivedEventArgs* args, Hos
         FAILED(args->TryGetWebMessageAsString(text.put()))) {
         return S_OK;
     }
-    ICoreWebView2* view = m_view.get();
     // A message the protocol drops gets no answer: WebView2 has no reply channel to close.
-    handle_page_message(text.utf8(), core, m_label, [view](std::string message) {
-        // Replies come back on the main thread, whichever thread the command finished on; the
-        // view lives as long as the process.
-        run_on_main([view, message = std::move(message)] {
-            view->PostWebMessageAsJson(widen(message).c_str());
-        });
+    handle_page_message(text.utf8(), core, m_label, [&shell, label = m_label](std::string message) {
+        // Replies come back on the main thread, whichever thread the command finished on, and
+        // through the shell, which wakes a page that went to sleep meanwhile; the shell lives as
+        // long as the process.
+        run_on_main([&shell, label, message = std::move(message)] { shell.reply(label, message); });
     });
     return S_OK;
 }
 
-std::expected<void, std::string> WebViewPage::set_up(HostCore& core, HWND window,
+std::expected<void, std::string> WebViewPage::set_up(Win32Shell& shell, HostCore& core, HWND window,
                                                      std::string_view label, std::string_view page,
                                                      bool transparent) {
     m_label = label;
@@ -177,8 +204,8 @@ std::expected<void, std::string> WebViewPage::set_up(HostCore& core, HWND window
     auto* messages = Handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                              ICoreWebView2WebMessageReceivedEventArgs*>::
         make(kIidWebMessageReceivedHandler,
-             [this, &core](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                 return receive(args, core);
+             [this, &shell, &core](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                 return receive(args, shell, core);
              });
     const HRESULT messages_added = m_view->add_WebMessageReceived(messages, &token);
     messages->Release();
@@ -230,8 +257,8 @@ std::expected<void, std::string> WebViewPage::set_up(HostCore& core, HWND window
 
     RECT client{};
     GetClientRect(window, &client);
+    // Drawn only once its window is shown (the shell's set_view).
     m_controller->put_Bounds(client);
-    m_controller->put_IsVisible(TRUE);
     const std::wstring address = widen(std::string(kWebViewOrigin) + "/" + std::string(page));
     if (const HRESULT navigated = m_view->Navigate(address.c_str()); FAILED(navigated)) {
         return std::unexpected(failure("cannot load the page of " + std::string(label), navigated));
@@ -304,7 +331,8 @@ std::expected<void, std::string> attach_views(Win32Shell& shell, HostCore& core,
         }
         // Lives as long as the window, which lives as long as the process.
         auto* page = new WebViewPage(environment->object, controller->object, view);
-        if (auto set = page->set_up(core, window, spec.label, spec.page, spec.transparent); !set) {
+        if (auto set = page->set_up(shell, core, window, spec.label, spec.page, spec.transparent);
+            !set) {
             return std::unexpected(set.error());
         }
         shell.set_view(spec.label, page);

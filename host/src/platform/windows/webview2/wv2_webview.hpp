@@ -130,6 +130,12 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
                                                                     WebResourceContext context) = 0;
+    // The last three: the later versions (wv2_memory.hpp) continue after them.
+    virtual HRESULT STDMETHODCALLTYPE
+    RemoveWebResourceRequestedFilter(LPCWSTR uri, WebResourceContext context) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown* handler,
+                                                               EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken token) = 0;
 };
 
 #pragma GCC diagnostic pop

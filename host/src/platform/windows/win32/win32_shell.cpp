@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/page_bridge.hpp"
+#include "app/window_table.hpp"
 #include "base/geometry.hpp"
 #include "platform/windows/win32/win32_main_thread.hpp"
 
@@ -62,7 +63,72 @@ std::optional<Monitor> monitor_info(HMONITOR monitor) {
 }
 
 void Win32Shell::set_view(std::string_view label, PageView* view) {
-    if (Win32Native* handles = native(label)) handles->view = view;
+    Win32Native* handles = native(label);
+    if (handles == nullptr) return;
+    handles->view = view;
+    if (view == nullptr) return;
+    const bool visible = IsWindowVisible(handles->window) != FALSE;
+    view->set_visible(visible);
+    handles->rest = visible ? PageRest::kShown : PageRest::kHidden;
+}
+
+void Win32Shell::rest_when_quiet(std::chrono::seconds quiet) {
+    m_quiet = quiet;
+    quiet_begins();
+}
+
+void Win32Shell::rest(Win32Native& page, PageRest to) {
+    PageView* view = page.view;
+    const PageRest from = page.rest;
+    if (view == nullptr || from == to) return;
+    page.rest = to;
+    if (from == PageRest::kSuspended) view->resume();
+    if (const bool low = to >= PageRest::kLowered; (from >= PageRest::kLowered) != low) {
+        view->set_memory_low(low);
+    }
+    if ((from == PageRest::kShown) != (to == PageRest::kShown)) {
+        view->set_visible(to == PageRest::kShown);
+    }
+    if (to == PageRest::kSuspended) view->suspend();
+}
+
+void Win32Shell::shown(std::string_view label) {
+    quiet_ends();
+    if (Win32Native* page = native(label)) rest(*page, PageRest::kShown);
+}
+
+bool Win32Shell::every_window_hidden() {
+    for (const WindowSpec& spec : kWindowTable) {
+        if (is_visible(spec.label).value_or(false)) return false;
+    }
+    return true;
+}
+
+void Win32Shell::quiet_begins() {
+    if (!m_quiet || !every_window_hidden()) return;
+    for (const WindowSpec& spec : kWindowTable) {
+        Win32Native* page = native(spec.label);
+        if (page != nullptr && page->rest == PageRest::kHidden) rest(*page, PageRest::kLowered);
+    }
+    HWND timer_window = window(kWindowTable.front().label);
+    if (m_quiet_running || timer_window == nullptr) return;
+    const auto period = std::chrono::duration_cast<std::chrono::milliseconds>(*m_quiet);
+    m_quiet_running =
+        SetTimer(timer_window, kQuietTimer, static_cast<UINT>(period.count()), nullptr) != 0;
+}
+
+void Win32Shell::quiet_ends() {
+    if (!m_quiet_running) return;
+    KillTimer(window(kWindowTable.front().label), kQuietTimer);
+    m_quiet_running = false;
+}
+
+void Win32Shell::quiet_period_over() {
+    quiet_ends();
+    if (!m_quiet || !every_window_hidden()) return;
+    for (const WindowSpec& spec : kWindowTable) {
+        if (Win32Native* page = native(spec.label)) rest(*page, PageRest::kSuspended);
+    }
 }
 
 HWND Win32Shell::window(std::string_view label) {
@@ -84,14 +150,18 @@ std::optional<bool> Win32Shell::is_visible(std::string_view label) {
 bool Win32Shell::show(std::string_view label) {
     HWND w = window(label);
     if (w == nullptr) return false;
+    shown(label);
     ShowWindow(w, SW_SHOW);
     return true;
 }
 
 bool Win32Shell::hide(std::string_view label) {
-    HWND w = window(label);
-    if (w == nullptr) return false;
-    ShowWindow(w, SW_HIDE);
+    Win32Native* page = native(label);
+    if (page == nullptr || page->window == nullptr) return false;
+    ShowWindow(page->window, SW_HIDE);
+    // A window hidden again leaves its page as far as it rests already.
+    if (page->rest == PageRest::kShown) rest(*page, PageRest::kHidden);
+    quiet_begins();
     return true;
 }
 
@@ -191,6 +261,7 @@ bool Win32Shell::set_activatable(std::string_view label, bool activatable) {
 bool Win32Shell::show_on_top_without_activation(std::string_view label) {
     HWND window = this->window(label);
     if (window == nullptr) return false;
+    shown(label);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     // Above the other always-on-top windows; a refusal leaves the window shown where it is.
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
@@ -223,7 +294,22 @@ void Win32Shell::post_to_main(std::function<void()> task) {
 
 void Win32Shell::deliver_to_view(Win32Native& native, const std::string& event,
                                  const std::string& payload_json) {
-    if (native.view != nullptr) native.view->post_message(event_message(event, payload_json));
+    hand_over(native, event_message(event, payload_json));
+}
+
+void Win32Shell::reply(std::string_view label, const std::string& json) {
+    if (Win32Native* page = native(label)) hand_over(*page, json);
+}
+
+void Win32Shell::hand_over(Win32Native& page, const std::string& json) {
+    if (page.view == nullptr) return;
+    if (page.rest == PageRest::kSuspended) {
+        // A suspended page would hold the message, and a selection for the card must be answered
+        // now. Its window still hidden, it rests again after another quiet period.
+        rest(page, PageRest::kLowered);
+        quiet_begins();
+    }
+    page.view->post_message(json);
 }
 
 std::vector<Monitor> Win32Shell::monitors() {

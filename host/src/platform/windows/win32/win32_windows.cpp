@@ -83,6 +83,12 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
                          SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
+        case WM_TIMER:
+            if (state != nullptr && wparam == kQuietTimer) {
+                state->shell->quiet_period_over();
+                return 0;
+            }
+            return DefWindowProcW(window, message, wparam, lparam);
         case WM_ERASEBKGND:
             // The page paints everything; an erased background would flash before it.
             return 1;
