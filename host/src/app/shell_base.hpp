@@ -63,6 +63,13 @@ class ShellBase : public Shell {
             page_ready(entry.label);
         }
     }
+    // No window of the program is up: the quiet period may run.
+    bool every_window_hidden() {
+        for (const Entry& entry : m_windows) {
+            if (is_visible(entry.label).value_or(false)) return false;
+        }
+        return true;
+    }
     // Whether the window's page has spoken since its pages were last made.
     bool page_has_spoken(std::string_view label) const {
         for (const Entry& entry : m_windows) {

@@ -8,7 +8,6 @@
 
 #include "app/identity.hpp"
 #include "app/page_bridge.hpp"
-#include "app/window_table.hpp"
 #include "platform/linux/gtk/gtk_main_thread.hpp"
 #include "platform/linux/gtk/wk_bridge.hpp"
 #include "platform/linux/posix/page_out.hpp"
@@ -105,9 +104,7 @@ void GtkShell::make_pages_now() {
 
 void GtkShell::quiet_begins() {
     if (!m_pages_up || !m_drop_pages || m_quiet_source != 0 || !m_waiting_shows.empty()) return;
-    for (const auto& spec : kWindowTable) {
-        if (is_visible(spec.label).value_or(false)) return;
-    }
+    if (!every_window_hidden()) return;
     m_quiet_source = g_timeout_add_seconds(
         static_cast<guint>(m_quiet.count()),
         [](gpointer data) -> gboolean {
@@ -126,9 +123,7 @@ void GtkShell::quiet_ends() {
 }
 
 void GtkShell::drop_pages() {
-    for (const auto& spec : kWindowTable) {
-        if (is_visible(spec.label).value_or(false)) return;
-    }
+    if (!every_window_hidden()) return;
     m_pages_up = false;
     m_drop_pages();
     pages_gone();

@@ -97,13 +97,6 @@ void Win32Shell::shown(std::string_view label) {
     if (Win32Native* page = native(label)) rest(*page, PageRest::kShown);
 }
 
-bool Win32Shell::every_window_hidden() {
-    for (const WindowSpec& spec : kWindowTable) {
-        if (is_visible(spec.label).value_or(false)) return false;
-    }
-    return true;
-}
-
 void Win32Shell::quiet_begins() {
     if (!m_quiet || !every_window_hidden()) return;
     for (const WindowSpec& spec : kWindowTable) {

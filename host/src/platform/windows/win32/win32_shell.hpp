@@ -97,7 +97,6 @@ class Win32Shell final : public ShellBase<Win32Native> {
     void shown(std::string_view label);
     // What a page is handed reaches it running.
     void hand_over(Win32Native& page, const std::string& json);
-    bool every_window_hidden();
     // Every window hidden: the pages spare their memory and the quiet period starts, unless it
     // runs already.
     void quiet_begins();
