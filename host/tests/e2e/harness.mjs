@@ -258,6 +258,8 @@ export class Desktop {
     const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)?.[1]);
     return {
       mapped: /Map State: IsViewable/.test(text),
+      // Set on windows no window manager or tray holds: menus, tooltips.
+      overrideRedirect: /Override Redirect State: yes/.test(text),
       x: num('Absolute upper-left X'),
       y: num('Absolute upper-left Y'),
       w: num('Width'),

@@ -10,7 +10,9 @@ export async function trayIcon(desktop, app) {
     const pid = await desktop.prop(id, '_NET_WM_PID');
     if (pid.includes(`= ${app.process.pid}`) || pid === '' || pid.includes('not found')) {
       const info = await desktop.info(id);
-      if (info.mapped) return { id, ...info };
+      // The icon's tooltip bears the program's name too, and comes under a pointer left on
+      // the tray by an earlier test.
+      if (info.mapped && !info.overrideRedirect) return { id, ...info };
     }
   }
   return undefined;

@@ -578,6 +578,18 @@ export class GnomeDesktop extends SwayDesktop {
   }
 
   async open() {
+    try {
+      await this.#openOnce();
+    } catch (error) {
+      // Now and then a headless shell never comes up (seen once on a fresh machine: no answer on
+      // its bus for two minutes) where the next start does, as a user would start it again.
+      process.stderr.write(`GNOME Shell did not start (${error.message}); starting it again\n`);
+      await this.stop();
+      await this.#openOnce();
+    }
+  }
+
+  async #openOnce() {
     const { runtime, home, base } = this.prepare('marlowen-gnome-');
     this.preferPortals(home, 'gnome', 'gnome;gtk;');
     const busFile = join(home, 'bus');

@@ -8,8 +8,10 @@
 
 #include "app/identity.hpp"
 #include "app/page_bridge.hpp"
+#include "app/window_table.hpp"
 #include "platform/linux/gtk/gtk_main_thread.hpp"
 #include "platform/linux/gtk/wk_bridge.hpp"
+#include "platform/linux/gtk/wk_pages.hpp"
 #include "platform/linux/posix/page_out.hpp"
 #include "platform/linux/x11/x11_support.hpp"
 
@@ -147,6 +149,13 @@ bool GtkShell::show_when_ready(std::string_view label, bool focus) {
     // The card is shown by its own page, which has spoken by then.
     if (label == kCardLabel || page_has_spoken(label)) return false;
     quiet_ends();
+    // A page that waits for its window to show (the welcome's) must not wait for this one.
+    const GtkNative* found = native(label);
+    const WindowSpec* spec = window_spec(label);
+    if (found != nullptr && found->view != nullptr && spec != nullptr &&
+        webkit_web_view_get_uri(found->view) == nullptr) {
+        load_page(found->view, spec->page);
+    }
     for (WaitingShow& waiting : m_waiting_shows) {
         if (waiting.label != label) continue;
         waiting.focus = waiting.focus || focus;
