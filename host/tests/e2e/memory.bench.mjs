@@ -4,10 +4,10 @@
 // hundred of them (a quiet period shortened through the environment). Prints each figure beside
 // its goal; never fails on a slow machine.
 
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { Desktop, App, makeHome, sleep, waitFor } from './harness.mjs';
 import { cell, click, doubleClick } from './pointer.mjs';
-import { children, programPss, webkitMappers } from './processes.mjs';
+import { programPss, webProcesses, webkitMappers } from './processes.mjs';
 
 const GESTURES = Number(process.env.MEMORY_GESTURES ?? 1000);
 const BACKGROUND = { x: 1150, y: 250 };
@@ -37,15 +37,6 @@ async function gestures(desktop, app, epoch, count, tally) {
     await sleep(450); // past the double-click time: the next click starts afresh
   }
 }
-
-const hasWebProcesses = (pid) =>
-  children(pid).some((p) => {
-    try {
-      return readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKit');
-    } catch {
-      return false;
-    }
-  });
 
 const desktop = await Desktop.start();
 const homes = [];
@@ -97,7 +88,7 @@ try {
   const inUse = [];
   for (let done = 0; done < GESTURES; done += CYCLE_EVERY) {
     await waitFor(
-      () => !hasWebProcesses(cycling.process.pid) || undefined,
+      () => webProcesses(cycling.process.pid).length === 0 || undefined,
       'the quiet period to let the pages go',
       60000,
     );

@@ -18,6 +18,17 @@ export function children(pid) {
   return found;
 }
 
+/** The web engine's processes (web and network) that `pid` started and that still run. */
+export function webProcesses(pid) {
+  return children(pid).filter((p) => {
+    try {
+      return readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKit');
+    } catch {
+      return false; // ended meanwhile
+    }
+  });
+}
+
 /** Proportional set size in kB: shared pages count once across the processes. */
 export function pss(pid) {
   const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');

@@ -8,7 +8,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { Desktop, App, makeHome, sleep, waitFor, PROGRAM, lineReader } from './harness.mjs';
 import { cell, click, doubleClick } from './pointer.mjs';
-import { children, pss, webkitMappers } from './processes.mjs';
+import { children, pss, webProcesses, webkitMappers } from './processes.mjs';
 
 const TOOL = process.env.PILL_LATENCY ?? join(dirname(PROGRAM), 'pill_latency');
 const RUNS = 10;
@@ -22,15 +22,6 @@ function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
-
-const webProcesses = (pid) =>
-  children(pid).filter((p) => {
-    try {
-      return readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKit');
-    } catch {
-      return false;
-    }
-  });
 
 /** Waits for the pages to be let go and for what they held to be given back. */
 async function quiet(app) {

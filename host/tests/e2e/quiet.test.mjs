@@ -4,10 +4,10 @@
 // period is shortened to seconds through the environment.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { useDesktop, sleep, waitFor, readText } from './harness.mjs';
 import { cell, click, doubleClick } from './pointer.mjs';
-import { children } from './processes.mjs';
+import { webProcesses } from './processes.mjs';
 
 const { desktop, home: freshHome, launch: launchIn } = useDesktop();
 
@@ -16,23 +16,24 @@ const LINES = ['created 1730793600 ok', 'hello world'];
 // Far from the terminal, the tray and the card: the bare desktop.
 const BACKGROUND = { x: 1150, y: 250 };
 
-/** The names of the program's child processes (the engine's web and network processes). */
-function helpers(app) {
-  return children(app.process.pid).flatMap((pid) => {
-    try {
-      return [readFileSync(`/proc/${pid}/comm`, 'utf8').trim()];
-    } catch {
-      return []; // ended meanwhile
-    }
-  });
-}
+const running = (app) => webProcesses(app.process.pid).length;
 
-const webProcesses = (app) => helpers(app).filter((name) => name.startsWith('WebKit'));
+/** The card window grown from the pill to the whole card. */
+function wholeCard(app, what, ms) {
+  return waitFor(
+    async () => {
+      const i = await app.info('card');
+      return i.mapped && i.w > 250 && i.h > 150 ? i : undefined;
+    },
+    what,
+    ms,
+  );
+}
 
 /** Waits until the pages are made (their web process runs) and then until they are let go. */
 async function quietPeriodPassed(app) {
   await waitFor(
-    () => webProcesses(app).length === 0 || undefined,
+    () => running(app) === 0 || undefined,
     "the web engine's processes to end after the quiet period",
     (QUIET_SECONDS + 20) * 1000,
   );
@@ -47,7 +48,7 @@ async function scene(settings) {
   const terminal = await desktop.terminal(LINES);
   // The terminal's window is up before its shell has printed the lines.
   await sleep(700);
-  await waitFor(() => webProcesses(app).length > 0 || undefined, 'the pages to be made');
+  await waitFor(() => running(app) > 0 || undefined, 'the pages to be made');
   return { app, terminal, home };
 }
 
@@ -61,7 +62,7 @@ test(
     await doubleClick(desktop, await cell(desktop, terminal, 1, 2));
     await sleep(2500);
     assert.equal((await app.info('card')).mapped, false, 'a word shows nothing');
-    assert.deepEqual(webProcesses(app), [], 'a word brings no web process back');
+    assert.equal(running(app), 0, 'a word brings no web process back');
 
     const epoch = await cell(desktop, terminal, 0, 12);
     await doubleClick(desktop, epoch);
@@ -72,24 +73,14 @@ test(
       x: pill.x + Math.round(pill.w / 2),
       y: pill.y + Math.round(pill.h / 2),
     });
-    await waitFor(async () => {
-      const i = await app.info('card');
-      return i.mapped && i.w > 250 && i.h > 150 ? i : undefined;
-    }, 'the pill to open the card');
+    await wholeCard(app, 'the pill to open the card', 30000);
     await click(desktop, BACKGROUND);
     await app.waitMapped('card', false, 10000);
 
     // Again quiet; the epoch is still the selection the shortcut reads.
     await quietPeriodPassed(app);
     await desktop.x('xdotool', 'key', 'alt+shift+e');
-    await waitFor(
-      async () => {
-        const i = await app.info('card');
-        return i.mapped && i.w > 250 && i.h > 150 ? i : undefined;
-      },
-      'the shortcut to show the card',
-      15000,
-    );
+    await wholeCard(app, 'the shortcut to show the card', 15000);
     await desktop.x('xdotool', 'key', 'Escape');
     await app.stop();
   },
@@ -105,14 +96,7 @@ test(
 
     // The instant trigger skips the pill: the whole card comes at once.
     await doubleClick(desktop, await cell(desktop, terminal, 0, 12));
-    await waitFor(
-      async () => {
-        const i = await app.info('card');
-        return i.mapped && i.w > 250 && i.h > 150 ? i : undefined;
-      },
-      'the card, without a pill',
-      15000,
-    );
+    await wholeCard(app, 'the card, without a pill', 15000);
     await click(desktop, BACKGROUND);
     await app.waitMapped('card', false, 10000);
     await quietPeriodPassed(app);
