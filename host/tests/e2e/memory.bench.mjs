@@ -1,7 +1,7 @@
 // Memory over use, measured from outside on a private virtual desktop: the program and its web
 // processes after start, after many gestures with the card opened on every tenth, and after a
-// minute idle; then the same gestures again with the pages let go and made again between every
-// hundred of them (a quiet period shortened through the environment). Prints each figure beside
+// minute idle; then the same gestures again with the pages let go and made again after each
+// tenth of them (a quiet period shortened through the environment). Prints each figure beside
 // its goal; never fails on a slow machine.
 
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -11,8 +11,8 @@ import { programPss, webProcesses, webkitMappers } from './processes.mjs';
 
 const GESTURES = Number(process.env.MEMORY_GESTURES ?? 1000);
 const BACKGROUND = { x: 1150, y: 250 };
-// With the quiet period shortened: the pages go and come back after every this many gestures.
-const CYCLE_EVERY = 100;
+// With the quiet period shortened: the pages go and come back ten times over the gestures.
+const CYCLE_EVERY = Math.max(1, Math.round(GESTURES / 10));
 const QUIET_SECONDS = 2;
 // The program gives its heap and its libraries' pages back a few seconds after the pages go.
 const GIVE_BACK_MS = 7000;
