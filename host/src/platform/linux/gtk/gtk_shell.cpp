@@ -149,7 +149,8 @@ bool GtkShell::show_when_ready(std::string_view label, bool focus) {
     // The card is shown by its own page, which has spoken by then.
     if (label == kCardLabel || page_has_spoken(label)) return false;
     quiet_ends();
-    // A page that waits for its window to show (the welcome's) must not wait for this one.
+    // A page not loaded yet (the welcome's, which most starts never need) loads now that its
+    // window is asked for.
     const GtkNative* found = native(label);
     const WindowSpec* spec = window_spec(label);
     if (found != nullptr && found->view != nullptr && spec != nullptr &&

@@ -78,21 +78,10 @@ void load_later_page(const LaterPage& later) {
 
 void delete_later_page(gpointer data, GClosure*) { delete static_cast<LaterPage*>(data); }
 
-void load_on_first_show(GtkWidget* window, gpointer data) {
-    load_later_page(*static_cast<const LaterPage*>(data));
-    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(load_on_first_show),
-                                         data);
-}
-
 void load_once_loaded(WebKitWebView* first, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     load_later_page(*static_cast<const LaterPage*>(data));
     g_signal_handlers_disconnect_by_func(first, reinterpret_cast<gpointer>(load_once_loaded), data);
-}
-
-void load_when_shown(GtkWindow* window, WebKitWebView* view, std::string_view page) {
-    g_signal_connect_data(window, "show", G_CALLBACK(load_on_first_show), new LaterPage{view, page},
-                          delete_later_page, G_CONNECT_DEFAULT);
 }
 
 void load_after(WebKitWebView* first, WebKitWebView* view, std::string_view page) {
@@ -163,11 +152,10 @@ std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core) {
             load_page(view, spec.page);
             continue;
         }
-        // A window that is not up yet loads its page when it first shows. Until then the popup
-        // waits for the card's page, so that the web process serves the card's first selection
-        // first; the welcome page shows on the first run and from the tray only, and most starts
-        // never need it.
-        load_when_shown(native->window, view, spec.page);
+        // A window that is not up yet has its page loaded when it is first asked for (the shell
+        // shows it once its page has spoken). Until then the popup waits for the card's page, so
+        // that the web process serves the card's first selection first; the welcome page shows
+        // on the first run and from the tray only, and most starts never need it.
         if (spec.label == kPopupLabel && card_view != nullptr)
             load_after(card_view, view, spec.page);
     }
@@ -181,10 +169,6 @@ void drop_pages(GtkShell& shell) {
     for (const WindowSpec& spec : kWindowTable) {
         GtkNative* native = shell.native(spec.label);
         if (native == nullptr || native->view == nullptr) continue;
-        // A page still waiting for its window to show waits no more: its view goes.
-        g_signal_handlers_disconnect_matched(native->window, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                             reinterpret_cast<gpointer>(load_on_first_show),
-                                             nullptr);
         // The window held the view's only reference.
         gtk_container_remove(GTK_CONTAINER(native->window), GTK_WIDGET(native->view));
         native->view = nullptr;

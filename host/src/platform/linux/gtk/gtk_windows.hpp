@@ -13,9 +13,9 @@ class HostCore;
 std::expected<void, std::string> create_windows(GtkShell& shell);
 
 // Gives each window its web view; the three views share one web process. The card loads its page
-// at once, the popup once the card's page has loaded, the welcome page when its window is first
-// shown (a window already up loads at once, and any window loads when it first shows). Until then a
-// window's view is null and events for it are dropped, as they are while a page still loads.
+// at once, the popup once the card's page has loaded, the welcome page when the shell is first
+// asked to show its window (a window already up loads at once). Events for a page that has not
+// spoken yet wait for it.
 // An error names what could not be made.
 std::expected<void, std::string> create_pages(GtkShell& shell, HostCore& core);
 
